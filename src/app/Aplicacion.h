@@ -1,0 +1,23 @@
+#pragma once
+// The application object: sets the product title and shows the errors that
+// escape an event handler, as the class library's standard exception report does.
+#include <QApplication>
+#include <functional>
+
+class Aplicacion : public QApplication {
+    Q_OBJECT
+public:
+    Aplicacion(int& argc, char** argv);
+    bool notify(QObject* receptor, QEvent* evento) override;
+
+    // Shows an error that no handler caught: its text in a message box with the
+    // error icon under the application's title; "Error desconocido" for an
+    // error that carries no text of the program's kind.
+    static void MuestraExcepcion(const QString& texto);
+};
+
+// Runs a command; an error it raises is shown as above. False when it failed.
+bool EjecutaProtegido(const std::function<void()>& orden);
+
+// The product title: the application's title and the about box's name.
+inline const char* const TituloProducto = "Folimatic Vorlantix®";

@@ -1,0 +1,207 @@
+#pragma once
+// The main window: the side panel with its three tabs, the sheet with its
+// rulers, the progress panel, the status bar and the menus. It holds the sheet
+// settings of the project and its labels.
+#include "platform/Dialogos.h"
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class MyLabel;
+class Pirulos;
+class CajaPintura;
+class MarcoImprimible;
+
+class TFFolimatic : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFFolimatic(QWidget* owner = nullptr);
+    ~TFFolimatic() override;
+
+    // Runs the window's creation steps; the constructor calls it.
+    void FormCreate();
+
+    // --- Project life cycle ---
+    void NuevoProyecto();
+    bool CierraProyecto();
+    int PreguntaGuardar();
+    int GuardarComo();
+    void GuardaProyecto();
+    QString NombreProyecto() const;
+
+    // --- Sheet coordinates and rulers ---
+    double PxAMmX(int px) const;
+    double PxAMmY(int px) const;
+    int MmAPxX(double mm) const;
+    int MmAPxY(double mm) const;
+    void DibujaReglas();
+    void DibujaReglaHor();
+    void DibujaReglaVert();
+    void TimerReglasTimer();
+    void ScrollBox1MouseWheel(int wheelDelta, QPoint posRaton, bool& handled);
+    void FormMouseWheel(int wheelDelta, QPoint posRaton, bool& handled);
+
+    // --- Printer and paper ---
+    void ConfiguraImpresora();
+    void LeePapelImpresora();
+    QRect AreaImprimible();
+    void ConfiguraPapel(int codigo, int ancho, int largo, int orientacion);
+
+    // --- Texts of the window ---
+    void TraduceInterfaz();
+
+    // --- Deferred work ---
+    void ArmaTimerDiferido(void (TFFolimatic::*trabajo)());
+    void AbreProyectoDiferido();
+    void CargaImagenDiferida();
+    void AbreProyecto(const QString& ruta);
+    void CargaImagenFondo(const QString& ruta, QImage* bitmap);
+    // A dropped file list, as the window's drop event hands it on.
+    void ArchivosSoltados(const QStringList& rutas);
+
+    // --- Commands ---
+    void Archivo1Click();
+    void Nuevo1Click();
+    void Abrir1Click();
+    void Guardar1Click();
+    void Guardarcomo1Click();
+    void Cerrar1Click();
+    void Salir1Click();
+    void IncluirImagenClick();
+    void AyudadeFolimatic1Click();
+    void WebSite1Click();
+    void AcercadeFolimatic1Click();
+
+    // The project counts as modified while Save is enabled.
+    bool Modificado() const;
+    void MarcaModificado();
+
+    // ---- Own fields ----
+    int mmPantallaX = 0;
+    int pxPantallaX = 0;
+    int escalaPxX = 0, escalaMmX = 0, escalaPxY = 0, escalaMmY = 0;
+    QPoint arrastrePos;
+    QPoint arrastreOffset;
+    QString PrinterName;
+    QString PaperSize;
+    QString nombrePapel;
+    std::int16_t dmOrientation = 0;
+    std::int32_t dmPaperSize = 0;
+    double papermmx = 0, papermmy = 0;
+    QImage bmpReglaHor, bmpReglaVert;
+    std::unique_ptr<QImage> bmpFondo;
+    std::uint8_t fondoCargado = 0;
+    std::uint8_t colocandoEtiqueta = 0;
+    std::vector<MyLabel*> label_vector;
+    MyLabel* etiquetaSeleccionada = nullptr;
+    MyLabel* etiquetaCopiada = nullptr;
+    QPointer<QLineEdit> editPendiente;
+    QPointer<QWidget> controlActivo;
+    std::uint64_t n_pliegos = 0;
+    std::unique_ptr<QTimer> timerDiferido;
+    QString rutaPendiente;
+    QString rutaImagenPendiente;
+    QString rutaProyecto;
+    QString rutaFondo;
+    std::int32_t borde_left = 0, borde_top = 0, borde_right = 0, borde_bottom = 0;
+    std::int32_t ajuste_predeterminado = 0;
+    std::unique_ptr<Pirulos> pirulos;
+
+    // ---- Controls ----
+    QWidget* Panel1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* BtnConfigurarImpresora = nullptr;
+    QLabel* LabelImpresora = nullptr;
+    QLabel *Label20 = nullptr, *LabelPapel = nullptr;
+    QLabel *Label21 = nullptr, *LabelImprimible = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* BtnAbrirImagen = nullptr;
+    QLabel *LblFile = nullptr, *Label17 = nullptr, *Label4 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QCheckBox* IncluirImagen = nullptr;
+    QPushButton* BtnEliminarImagen = nullptr;
+    QPushButton* Etiqueta = nullptr;
+    QPushButton* BCancelar = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget *TabSheet4 = nullptr, *TabSheet5 = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr;
+    QComboBox* ComboLang = nullptr;
+    QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr, *ListBox3 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QWidget* HojaScroll = nullptr; // the scrolled area that holds rulers and sheet
+    CajaPintura* ReglaHor = nullptr;
+    CajaPintura* ReglaVert = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Image1 = nullptr;
+    MarcoImprimible* Shape1 = nullptr;
+    QWidget* PProgress = nullptr;
+    QLabel* LabelProgreso = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QTimer* TimerReglas = nullptr;
+
+    QMenu *Archivo1 = nullptr, *Edicin1 = nullptr, *Idioma1 = nullptr, *Ayuda1 = nullptr;
+    QAction *Nuevo1 = nullptr, *Abrir1 = nullptr, *Guardar1 = nullptr, *Guardarcomo1 = nullptr,
+            *Cerrar1 = nullptr, *Imprimir1 = nullptr, *Salir1 = nullptr;
+    QAction *Cortar1 = nullptr, *Copiar1 = nullptr, *Pegar1 = nullptr, *Eliminar1 = nullptr;
+    QAction *castellano1 = nullptr, *English1 = nullptr, *French1 = nullptr;
+    QAction *AyudadeFolimatic1 = nullptr, *WebSite1 = nullptr, *AcercadeFolimatic1 = nullptr;
+
+    // The project file dialogs and the background picture dialog.
+    plataforma::OpcionesArchivo OpenDialog1, SaveDialog1, OpenPictureDialog1;
+
+    // The program's command-line arguments (without the program's name).
+    static QStringList argumentos;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void dragEnterEvent(QDragEnterEvent* evento) override;
+    void dropEvent(QDropEvent* evento) override;
+    void wheelEvent(QWheelEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void CreaControles();
+    void CreaMenus();
+    void AjustaHoja(); // sizes the scrolled area to the sheet
+    void (TFFolimatic::*trabajoDiferido)() = nullptr;
+    bool ventanaCerrada = false;
+};
+
+// The one main window of the program.
+extern TFFolimatic* FFolimatic;
+
+// The busy state around long operations: hourglass cursor and the ruler timer
+// stopped; on exit the cursor comes back and the ruler timer runs again.
+class CursorOcupado {
+public:
+    CursorOcupado();
+    ~CursorOcupado();
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+
+private:
+    QTimer* timer;
+};

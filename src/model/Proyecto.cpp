@@ -1,0 +1,157 @@
+// Starting, closing and saving a project: the save question and the empty
+// project with the default printer.
+#include "app/Controles.h"
+#include "app/Main.h"
+#include "model/Archivos.h"
+#include "model/MyLabel.h"
+#include "platform/Excepciones.h"
+#include "platform/Impresora.h"
+#include "platform/Pantalla.h"
+#include "print/Detener.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+
+QString TFFolimatic::NombreProyecto() const {
+    return NombreSinExtension(rutaProyecto);
+}
+
+int TFFolimatic::PreguntaGuardar() {
+    if (!Modificado())
+        return plataforma::idNo;
+    const int respuesta = plataforma::dialogos().CajaMensaje(
+        this, TextoIdioma(116) + NombreProyecto() + QStringLiteral("?"), TextoIdioma(88),
+        plataforma::Botones::YesNoCancel, plataforma::Icono::Pregunta);
+    if (respuesta == plataforma::idCancel)
+        return plataforma::idCancel;
+    if (respuesta == plataforma::idYes) {
+        if (rutaProyecto == TextoIdioma(115))
+            return GuardarComo();
+        GuardaProyecto();
+        return plataforma::idYes;
+    }
+    return plataforma::idNo;
+}
+
+int TFFolimatic::GuardarComo() {
+    plataforma::OpcionesArchivo opciones = SaveDialog1;
+    opciones.nombreInicial =
+        rutaProyecto.mid(std::max(rutaProyecto.lastIndexOf(QLatin1Char('/')),
+                                  rutaProyecto.lastIndexOf(QLatin1Char('\\'))) +
+                         1);
+    const QString ruta = plataforma::dialogos().GuardarArchivo(this, opciones);
+    if (ruta.isEmpty())
+        return plataforma::idCancel;
+    rutaProyecto = ruta;
+    GuardaProyecto();
+    return plataforma::idYes;
+}
+
+void TFFolimatic::GuardaProyecto() {
+    // Writing project files comes with the project writer. Until then a save
+    // fails like a file that cannot be written: the command that asked stops
+    // and the project stays open and modified.
+    throw EInOutError(TextoIdioma(97) +
+                      QStringLiteral("Esta versión de Folimatic todavía no guarda archivos de "
+                                     "proyecto."));
+}
+
+bool TFFolimatic::CierraProyecto() {
+    if (PreguntaGuardar() == plataforma::idCancel)
+        return false;
+    FijaDetener(1); // a print run in progress stops
+
+    for (MyLabel* etiqueta : label_vector)
+        delete etiqueta; // controlActivo forgets a destroyed label by itself
+    label_vector.clear();
+    etiquetaSeleccionada = nullptr;
+    etiquetaCopiada = nullptr;
+
+    Image1->clear();
+    IncluirImagen->setChecked(false);
+    LblFile->setText(TextoIdioma(0));
+    bmpFondo.reset();
+
+    ListBox1->clear();
+    ListBox2->clear();
+    PageControl1->setCurrentIndex(0);
+
+    NuevoProyecto();
+    Guardar1->setEnabled(false);
+    return true;
+}
+
+void TFFolimatic::NuevoProyecto() {
+    rutaProyecto = TextoIdioma(115);
+    setWindowTitle(TextoIdioma(88) + QStringLiteral(" - ") + NombreProyecto());
+    rutaFondo.clear();
+
+    PageControl1->setCurrentIndex(0);
+    PageControl2->setCurrentIndex(0);
+    PageControl2->setTabVisible(0, true);
+    PageControl2->setTabVisible(1, false);
+
+    ListBox1->clear();
+    ListBox2->clear();
+    ListBox3->clear();
+    arrastrePos = QPoint(0, 0);
+
+    // One ratio, the horizontal one, serves both axes.
+    bool dudosa = false;
+    const plataforma::MedidasPantalla pantalla = plataforma::LeeMedidasPantalla(&dudosa);
+    mmPantallaX = pantalla.mm;
+    pxPantallaX = pantalla.px;
+    escalaPxX = escalaPxY = pxPantallaX;
+    escalaMmX = escalaMmY = mmPantallaX;
+    if (dudosa)
+        statusBar()->showMessage(
+            QStringLiteral("La pantalla no informa su tamaño físico: se supone 96 píxeles por "
+                           "pulgada."));
+
+    fondoCargado = 0;
+    Image1->setGeometry(0, 0, 0, 0);
+
+    colocandoEtiqueta = 0;
+    n_pliegos = 0;
+    Edit10->clear();
+
+    LblFile->setText(TextoIdioma(0));
+    Label17->setText(QStringLiteral("[px]"));
+    IncluirImagen->setChecked(true);
+    Guardar1->setEnabled(false);
+    arrastreOffset = QPoint(0, 0);
+
+    const std::optional<QString> predeterminada = plataforma::ImpresoraPredeterminada();
+    if (predeterminada) {
+        try {
+            PrinterName = *predeterminada;
+            LabelImpresora->setText(PrinterName);
+            FijaDetener(1);
+            if (plataforma::Printer().Printing())
+                plataforma::Printer().Abort();
+            FijaDetener(0);
+            plataforma::Printer().SetPrinterIndex(plataforma::Printer().IndiceDe(PrinterName));
+            LeePapelImpresora();
+            ScrollBox1->verticalScrollBar()->setValue(0);
+            Shape1->setGeometry(0, 0, MmAPxX(papermmx), MmAPxY(papermmy));
+            DibujaReglas();
+        } catch (const Exception& e) {
+            LabelImpresora->setText(TextoIdioma(121));
+            plataforma::dialogos().MensajeSimple(e.Message);
+        }
+    } else {
+        LabelImpresora->setText(TextoIdioma(121));
+    }
+
+    borde_left = borde_top = borde_right = borde_bottom = 0;
+    ajuste_predeterminado = 1;
+}

@@ -1,0 +1,183 @@
+#include "platform/Dialogos.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace plataforma {
+
+namespace {
+std::unique_ptr<Dialogos>& actuales() {
+    static std::unique_ptr<Dialogos> d = std::make_unique<DialogosQt>();
+    return d;
+}
+} // namespace
+
+Dialogos& dialogos() {
+    return *actuales();
+}
+
+namespace {
+QString& titulo() {
+    static QString t;
+    return t;
+}
+} // namespace
+
+void FijaTituloAplicacion(const QString& t) {
+    titulo() = t;
+}
+QString TituloAplicacion() {
+    return titulo();
+}
+
+std::unique_ptr<Dialogos> InstalaDialogos(std::unique_ptr<Dialogos> nuevos) {
+    auto previos = std::move(actuales());
+    actuales() = nuevos ? std::move(nuevos) : std::make_unique<DialogosQt>();
+    return previos;
+}
+
+QString FiltroQt(const QString& filtroWindows) {
+    const QStringList partes = filtroWindows.split(QLatin1Char('|'));
+    QStringList filtros;
+    for (int i = 0; i + 1 < partes.size(); i += 2) {
+        QString patrones = partes[i + 1];
+        patrones.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Windows matches patterns without regard to case; offer both cases.
+        QStringList todos;
+        for (const QString& p : patrones.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            todos << p.toLower();
+            if (p.toUpper() != p.toLower())
+                todos << p.toUpper();
+        }
+        todos.removeDuplicates();
+        filtros << QStringLiteral("%1 (%2)").arg(partes[i], todos.join(QLatin1Char(' ')));
+    }
+    return filtros.join(QStringLiteral(";;"));
+}
+
+int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo,
+                            Botones botones, Icono icono) {
+    QMessageBox caja(padre);
+    caja.setText(texto);
+    caja.setWindowTitle(titulo.isEmpty() ? TituloAplicacion() : titulo);
+    switch (icono) {
+    case Icono::Informacion:
+        caja.setIcon(QMessageBox::Information);
+        break;
+    case Icono::Aviso:
+        caja.setIcon(QMessageBox::Warning);
+        break;
+    case Icono::Error:
+        caja.setIcon(QMessageBox::Critical);
+        break;
+    case Icono::Pregunta:
+        caja.setIcon(QMessageBox::Question);
+        break;
+    case Icono::Ninguno:
+        break;
+    }
+    switch (botones) {
+    case Botones::OK:
+        caja.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Botones::OKCancel:
+        caja.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Botones::YesNo:
+        caja.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Botones::YesNoCancel:
+        caja.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (caja.exec()) {
+    case QMessageBox::Yes:
+        return idYes;
+    case QMessageBox::No:
+        return idNo;
+    case QMessageBox::Ok:
+        return idOK;
+    default:
+        return idCancel;
+    }
+}
+
+void DialogosQt::MensajeSimple(const QString& texto) {
+    QMessageBox caja(QApplication::activeWindow());
+    caja.setWindowTitle(TituloAplicacion());
+    caja.setText(texto);
+    caja.setStandardButtons(QMessageBox::Ok);
+    caja.exec();
+}
+
+int DialogosQt::EjecutaModal(QDialog& forma) {
+    return forma.exec();
+}
+
+QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    QFileDialog d(padre, o.titulo, o.carpetaInicial, FiltroQt(o.filtro));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setDefaultSuffix(o.extensionPredeterminada);
+    if (!o.nombreInicial.isEmpty())
+        d.selectFile(o.nombreInicial);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().constFirst();
+}
+
+QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    QFileDialog d(padre, o.titulo, o.carpetaInicial, FiltroQt(o.filtro));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setDefaultSuffix(o.extensionPredeterminada);
+    if (!o.nombreInicial.isEmpty())
+        d.selectFile(o.nombreInicial);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().constFirst();
+}
+
+QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {
+    return QFileDialog::getExistingDirectory(padre, titulo, inicial);
+}
+
+std::optional<QFont> DialogosQt::Fuente(QWidget* padre, const QFont& inicial) {
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, inicial, padre);
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {
+    QColor c = QColorDialog::getColor(inicial, padre);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+bool DialogosQt::AbreConEscritorio(const QUrl& direccion) {
+    return QDesktopServices::openUrl(direccion);
+}
+
+QString DialogosQt::AplicacionPredeterminada(const QString& tipoMime) {
+    // The desktop's association, as xdg-mime keeps it.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return {};
+    QProcess p;
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), tipoMime});
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace plataforma

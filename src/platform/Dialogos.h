@@ -1,0 +1,85 @@
+#pragma once
+// Every message box, question, file dialog and modal form of the program goes
+// through this one interface, so that tests can answer them without a screen.
+// The real implementation (`DialogosQt`) shows Qt's dialogs.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace plataforma {
+
+// Results as the message boxes of the system give them.
+enum Respuesta : int { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
+
+enum class Botones { OK, OKCancel, YesNo, YesNoCancel };
+enum class Icono { Ninguno, Informacion, Aviso, Error, Pregunta };
+
+// A file dialog: the filter is written as "description|patterns|description|patterns".
+struct OpcionesArchivo {
+    QString titulo;
+    QString filtro;
+    QString extensionPredeterminada; // without the point, e.g. "fmc"
+    QString nombreInicial;           // offered file name
+    QString carpetaInicial;
+};
+
+class Dialogos {
+public:
+    virtual ~Dialogos() = default;
+
+    // A message box: returns one of `Respuesta`.
+    virtual int CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo,
+                            Botones botones, Icono icono) = 0;
+    // The plain message dialog: the text under the application's title, OK only.
+    virtual void MensajeSimple(const QString& texto) = 0;
+    // Runs one of the program's own modal forms; returns its modal result.
+    virtual int EjecutaModal(QDialog& forma) = 0;
+
+    // File dialogs; an empty result means the user cancelled.
+    virtual QString AbrirArchivo(QWidget* padre, const OpcionesArchivo& opciones) = 0;
+    virtual QString GuardarArchivo(QWidget* padre, const OpcionesArchivo& opciones) = 0;
+    virtual QString Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) = 0;
+    virtual std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) = 0;
+    virtual std::optional<QColor> Color(QWidget* padre, const QColor& inicial) = 0;
+
+    // Opens a file or address with the desktop's program for it.
+    virtual bool AbreConEscritorio(const QUrl& direccion) = 0;
+    // The desktop's default program for a MIME type ("application/pdf"), or "".
+    virtual QString AplicacionPredeterminada(const QString& tipoMime) = 0;
+};
+
+// The dialogs in use. Tests install their own with `InstalaDialogos`.
+Dialogos& dialogos();
+// Installs a new implementation and returns the previous one.
+std::unique_ptr<Dialogos> InstalaDialogos(std::unique_ptr<Dialogos> nuevos);
+
+// The real dialogs of the desktop.
+class DialogosQt : public Dialogos {
+public:
+    int CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo, Botones botones,
+                    Icono icono) override;
+    void MensajeSimple(const QString& texto) override;
+    int EjecutaModal(QDialog& forma) override;
+    QString AbrirArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
+    QString GuardarArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
+    QString Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) override;
+    std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) override;
+    std::optional<QColor> Color(QWidget* padre, const QColor& inicial) override;
+    bool AbreConEscritorio(const QUrl& direccion) override;
+    QString AplicacionPredeterminada(const QString& tipoMime) override;
+};
+
+// The application's title: the caption of plain messages and error reports.
+void FijaTituloAplicacion(const QString& titulo);
+QString TituloAplicacion();
+
+// Turns a "description|patterns|..." filter into Qt's "description (patterns);;..." form.
+QString FiltroQt(const QString& filtroWindows);
+
+} // namespace plataforma

@@ -1,0 +1,116 @@
+#pragma once
+// The program's one printer object: the list of installed printers, the chosen
+// one, its paper settings (the fields of a Windows device mode that the program
+// uses) and its device measures. Built on QPrinter and QPrinterInfo (CUPS).
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+
+namespace plataforma {
+
+// Flags of `ModoDispositivo::dmFields`, with the values of the Windows device mode.
+constexpr unsigned DM_ORIENTATION = 0x1;
+constexpr unsigned DM_PAPERSIZE = 0x2;
+constexpr unsigned DM_PAPERLENGTH = 0x4;
+constexpr unsigned DM_PAPERWIDTH = 0x8;
+
+constexpr int DMORIENT_PORTRAIT = 1;
+constexpr int DMORIENT_LANDSCAPE = 2;
+constexpr int DMPAPER_USER = 256;
+
+// The paper settings of the chosen printer.
+struct ModoDispositivo {
+    QString dmFormName;        // name of the paper form, at most 32 characters
+    short dmOrientation = 1;   // 1 portrait, 2 landscape
+    short dmPaperSize = 0;     // Windows paper code; 256 for a size of its own
+    short dmPaperLength = 0;   // tenths of a millimetre, for code 256
+    short dmPaperWidth = 0;    // tenths of a millimetre, for code 256
+    unsigned dmFields = 0;     // which of the fields above are meant
+};
+
+// One paper that a printer offers: its name and its Windows paper code.
+struct PapelImpresora {
+    QString nombre;
+    int codigo = 0;
+};
+
+// Device measures, as the Windows device capabilities name them.
+enum class Capacidad {
+    PHYSICALWIDTH,
+    PHYSICALHEIGHT,
+    PHYSICALOFFSETX,
+    PHYSICALOFFSETY,
+    LOGPIXELSX,
+    LOGPIXELSY,
+};
+
+class Impresora {
+public:
+    Impresora();
+    ~Impresora();
+    Impresora(const Impresora&) = delete;
+    Impresora& operator=(const Impresora&) = delete;
+
+    // Names of the installed printers, in the system's order.
+    QStringList Printers() const;
+    // Index of a name in `Printers()`, or -1.
+    int IndiceDe(const QString& nombre) const;
+    // Reads the list of installed printers again. The list is read once and
+    // kept, so that an index stays valid between two calls; it is read again
+    // here, by `Reinicia` and when `IndiceDe` looks for a name it lacks.
+    void Refresca();
+
+    // The chosen printer's index; -1 before a printer is chosen.
+    int PrinterIndex() const;
+    // Chooses a printer by index; -1 chooses the default printer. Raises
+    // EPrinter when there is no such printer (or no default printer).
+    void SetPrinterIndex(int indice);
+    // Name of the chosen printer. Raises EPrinter when none can be chosen.
+    QString NombreActual();
+
+    // The chosen printer's paper settings. Raises EPrinter without a printer.
+    ModoDispositivo GetPrinter();
+    // Writes paper settings into the chosen printer. Raises EPrinter without a printer.
+    void SetPrinter(const ModoDispositivo& modo);
+
+    // The papers that the chosen printer offers, in its driver's order.
+    std::vector<PapelImpresora> Papeles();
+    // The papers that a printer offers, by its name; empty for an unknown name.
+    // A paper without a Windows code gets a code of the printer's own: 257 + its
+    // place in the list.
+    static std::vector<PapelImpresora> PapelesDe(const QString& impresora);
+
+    // A device measure of the chosen printer with its current paper.
+    int GetDeviceCaps(Capacidad capacidad);
+
+    // True while a print job is open; `Abort` ends it without printing.
+    bool Printing() const;
+    void Abort();
+
+    // The Qt printer behind this object, set to the chosen printer and paper.
+    QPrinter& qprinter();
+
+    // Forgets the chosen printer and its paper settings (a job still open is
+    // aborted first): the next use starts again from the system's default
+    // printer with its default paper.
+    void Reinicia();
+
+private:
+    // The Qt printer set to the chosen printer, choosing the default printer
+    // when none is chosen yet. Raises EPrinter when there is none.
+    QPrinter& Elegida();
+    struct Datos;
+    std::unique_ptr<Datos> d;
+};
+
+// The program's printer object.
+Impresora& Printer();
+
+// Name of the system's default printer; nullopt when there is none.
+std::optional<QString> ImpresoraPredeterminada();
+
+} // namespace plataforma

@@ -1,0 +1,3 @@
+#include "print/Detener.h"
+
+std::atomic<std::uint8_t> Detener{0};

@@ -1,0 +1,85 @@
+#pragma once
+// A CUPS queue made for one test and deleted after it: a cups-pdf queue,
+// optionally with a PPD whose A4 paper has unprintable strips.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class ColaCups {
+public:
+    // `ppd`: a PPD file to use, or empty for the cups-pdf model.
+    explicit ColaCups(const QString& nombre, const QString& ppd = QString(), bool detenida = false)
+        : nombre_(nombre) {
+        QStringList args{QStringLiteral("-p"), nombre, QStringLiteral("-v"),
+                         QStringLiteral("cups-pdf:/"), QStringLiteral("-E")};
+        if (ppd.isEmpty())
+            args << QStringLiteral("-m") << QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd");
+        else
+            args << QStringLiteral("-P") << ppd;
+        creada_ = Ejecuta(QStringLiteral("lpadmin"), args);
+        // A stopped queue keeps its jobs until it is deleted: nothing is printed.
+        if (creada_ && detenida)
+            creada_ = Ejecuta(QStringLiteral("cupsdisable"), {nombre});
+    }
+    ~ColaCups() { Borra(); }
+    ColaCups(const ColaCups&) = delete;
+    ColaCups& operator=(const ColaCups&) = delete;
+
+    bool creada() const { return creada_ && !QPrinterInfo::printerInfo(nombre_).isNull(); }
+    const QString& nombre() const { return nombre_; }
+
+    void Borra() {
+        if (creada_)
+            Ejecuta(QStringLiteral("lpadmin"), {QStringLiteral("-x"), nombre_});
+        creada_ = false;
+    }
+
+    // A unique queue name of the given length, starting with `prefijo`.
+    static QString NombreUnico(const QString& prefijo, int largo = 0) {
+        QString n = prefijo + QString::number(QCoreApplication::applicationPid()) +
+                    QStringLiteral("-") + QString::number(contador()++);
+        while (n.size() < largo)
+            n += QLatin1Char('x');
+        return n;
+    }
+
+    // A copy of the cups-pdf PPD whose A4 paper leaves 12 pt at the left,
+    // 18 pt at the right, 36 pt at the top and 24 pt at the bottom.
+    static QString PpdConMargenes(const QTemporaryDir& carpeta) {
+        QFile origen(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+        if (!origen.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray texto = origen.readAll();
+        texto.replace("*ImageableArea A4/A4: \"0 0 595 842\"",
+                      "*ImageableArea A4/A4: \"12 24 577 806\"");
+        const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("margenes.ppd"));
+        QFile destino(ruta);
+        if (!destino.open(QIODevice::WriteOnly) || destino.write(texto) != texto.size())
+            return QString();
+        return ruta;
+    }
+
+private:
+    static bool Ejecuta(const QString& programa, const QStringList& args) {
+        QProcess p;
+        p.start(programa, args);
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
+            ADD_FAILURE() << programa.toStdString() << " " << args.join(' ').toStdString() << ": "
+                          << p.readAllStandardError().toStdString();
+            return false;
+        }
+        return true;
+    }
+    static int& contador() {
+        static int c = 0;
+        return c;
+    }
+    QString nombre_;
+    bool creada_ = false;
+};

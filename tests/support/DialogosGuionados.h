@@ -1,0 +1,51 @@
+#pragma once
+// Dialogs answered by a script, for tests: every message box, plain message,
+// modal form, file dialog and desktop request is recorded, and answered by the
+// next scripted answer of its kind (or a default when the script has none).
+#include "platform/Dialogos.h"
+
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct DialogoMostrado {
+    enum Tipo { Caja, Simple, Modal, Abrir, Guardar, Carpeta, Fuente, Color, Escritorio } tipo;
+    QString texto;  // message text; file dialog title; the opened address
+    QString titulo; // caption; file dialog filter
+    plataforma::Botones botones = plataforma::Botones::OK;
+    plataforma::Icono icono = plataforma::Icono::Ninguno;
+    QString clase; // class name of a modal form
+};
+
+class DialogosGuionados : public plataforma::Dialogos {
+public:
+    // Answers, taken in order. A message box with no answer left gets
+    // `respuestaPredeterminada`; a modal form with none is rejected.
+    std::deque<int> respuestasCaja;
+    std::deque<std::function<int(QDialog&)>> respuestasModal;
+    std::deque<QString> archivosAbrir;   // "" = cancelled
+    std::deque<QString> archivosGuardar; // "" = cancelled
+    std::deque<QString> carpetas;
+    int respuestaPredeterminada = plataforma::idCancel;
+    bool escritorioResponde = true; // result of AbreConEscritorio
+    QString aplicacionPdf = QStringLiteral("org.gnome.Evince.desktop");
+
+    std::vector<DialogoMostrado> mostrados;
+    std::vector<plataforma::OpcionesArchivo> opcionesArchivo;
+
+    int CajaMensaje(QWidget*, const QString& texto, const QString& titulo,
+                    plataforma::Botones botones, plataforma::Icono icono) override;
+    void MensajeSimple(const QString& texto) override;
+    int EjecutaModal(QDialog& forma) override;
+    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo& o) override;
+    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo& o) override;
+    QString Carpeta(QWidget*, const QString& titulo, const QString& inicial) override;
+    std::optional<QFont> Fuente(QWidget*, const QFont& inicial) override;
+    std::optional<QColor> Color(QWidget*, const QColor& inicial) override;
+    bool AbreConEscritorio(const QUrl& direccion) override;
+    QString AplicacionPredeterminada(const QString& tipoMime) override;
+
+    // The dialogs shown of one kind.
+    std::vector<DialogoMostrado> DeTipo(DialogoMostrado::Tipo tipo) const;
+};

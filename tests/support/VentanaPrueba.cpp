@@ -1,0 +1,50 @@
+#include "support/VentanaPrueba.h"
+
+#include "platform/Pantalla.h"
+#include "print/Detener.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+void PruebaVentana::SetUp() {
+    idiomaPrevio_ = IdiomaActual;
+    IdiomaActual = 0;
+    FijaDetener(0);
+    auto guion = std::make_unique<DialogosGuionados>();
+    guion_ = guion.get();
+    previos_ = plataforma::InstalaDialogos(std::move(guion));
+    plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{mmPantalla, pxPantalla});
+    NuevaVentana();
+}
+
+void PruebaVentana::CierraVentana() {
+    if (!ventana_)
+        return;
+    // Nothing modified: the window closes without a question.
+    ventana_->Guardar1->setEnabled(false);
+    ventana_.reset();
+}
+
+void PruebaVentana::NuevaVentana() {
+    CierraVentana();
+    ventana_ = std::make_unique<TFFolimatic>();
+    ventana_->show();
+    QCoreApplication::processEvents();
+}
+
+void PruebaVentana::TearDown() {
+    CierraVentana();
+    plataforma::InstalaDialogos(std::move(previos_));
+    plataforma::FijaMedidasPantalla(std::nullopt);
+    IdiomaActual = idiomaPrevio_;
+    FijaDetener(0);
+}
+
+void PruebaVentana::Espera(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}

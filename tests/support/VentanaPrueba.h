@@ -1,0 +1,32 @@
+#pragma once
+// A fresh main window for each test: scripted dialogs, a fixed screen of
+// 1920 pixels over 527 millimetres, Spanish texts.
+#include "app/Main.h"
+#include "support/DialogosGuionados.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class PruebaVentana : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TFFolimatic& ventana() { return *ventana_; }
+    DialogosGuionados& guion() { return *guion_; }
+    // Makes a new window (the old one is closed without questions).
+    void NuevaVentana();
+    // Runs the event loop for about `ms` milliseconds.
+    static void Espera(int ms);
+
+    // Screen used by the window; change it before `NuevaVentana`.
+    static constexpr int pxPantalla = 1920;
+    static constexpr int mmPantalla = 527;
+
+private:
+    void CierraVentana();
+    std::unique_ptr<TFFolimatic> ventana_;
+    DialogosGuionados* guion_ = nullptr;
+    std::unique_ptr<plataforma::Dialogos> previos_;
+    int idiomaPrevio_ = 0;
+};

@@ -1,0 +1,20 @@
+// Test main: a headless Qt application with its own empty settings folder.
+#include "app/Aplicacion.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Without a display, a QApplication on xcb aborts; tests run offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Tests never read or write the user's own preferences.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QDir(config.path()).absolutePath().toLocal8Bit());
+
+    Aplicacion app(argc, argv);
+    return RUN_ALL_TESTS();
+}
