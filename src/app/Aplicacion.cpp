@@ -2,8 +2,10 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "platform/Memoria.h"
 
 Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
+    plataforma::AjustaMemoria();
     // The pictures are compiled into the static library: register them by hand.
     Q_INIT_RESOURCE(folimatic);
     setApplicationName(QStringLiteral("Folimatic"));

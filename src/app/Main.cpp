@@ -560,6 +560,17 @@ void TFFolimatic::closeEvent(QCloseEvent* evento) {
 }
 
 // ---------------------------------------------------------------------------
+// Mouse on the labels: selecting, dragging and the label menu come with the
+// editing of the sheet; the list editor with the variable data.
+
+void TFFolimatic::LabelClic(MyLabel*) {}
+void TFFolimatic::LabelMouseDown(MyLabel*, QMouseEvent*) {}
+void TFFolimatic::LabelMouseMove(MyLabel*, QMouseEvent*) {}
+void TFFolimatic::LabelMouseUp(MyLabel*, QMouseEvent*) {}
+void TFFolimatic::LabelContextPopup(MyLabel*, QContextMenuEvent*) {}
+void TFFolimatic::SpeedButton5Click() {}
+
+// ---------------------------------------------------------------------------
 // Mouse wheel over the sheet
 
 bool TFFolimatic::eventFilter(QObject* objeto, QEvent* evento) {

@@ -16,6 +16,8 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QContextMenuEvent;
+class QMouseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -89,6 +91,14 @@ public:
     void AyudadeFolimatic1Click();
     void WebSite1Click();
     void AcercadeFolimatic1Click();
+
+    // --- Mouse on the labels ---
+    void LabelClic(MyLabel* etiqueta);
+    void LabelMouseDown(MyLabel* etiqueta, QMouseEvent* evento);
+    void LabelMouseMove(MyLabel* etiqueta, QMouseEvent* evento);
+    void LabelMouseUp(MyLabel* etiqueta, QMouseEvent* evento);
+    void LabelContextPopup(MyLabel* etiqueta, QContextMenuEvent* evento);
+    void SpeedButton5Click();
 
     // The project counts as modified while Save is enabled.
     bool Modificado() const;

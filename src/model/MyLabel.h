@@ -1,11 +1,123 @@
 #pragma once
-// One label on the sheet, parented by the sheet panel. The main window's
-// `label_vector` lists the labels in placing, reading or pasting order.
-#include <QLabel>
+// One label on the sheet: a picture control parented by the sheet panel whose
+// fields hold everything the label means (its kind, values, texts, items and
+// rendered picture). The main window's `label_vector` lists the labels in
+// placing, reading or pasting order.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
-class MyLabel : public QLabel {
+class QListWidget;
+
+enum TipoEtiqueta : std::int32_t {
+    etNumero = 0,
+    etCode39 = 1,
+    etCode128 = 2,
+    etTextoVariable = 3,
+    etImagenVariable = 4,
+    etQRVariable = 5,
+};
+
+// The label colour: the background of rotated text (red E7, green F4, blue EA).
+inline const QColor ColorEtiqueta{0xE7, 0xF4, 0xEA};
+
+class MyLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit MyLabel(QWidget* padre) : QLabel(padre) {}
-    ~MyLabel() override = default;
+    MyLabel(std::uint64_t n_pliegos, QWidget* owner, TipoEtiqueta tipo, bool visible);
+    MyLabel(const MyLabel& origen);
+    ~MyLabel() override;
+    MyLabel& operator=(const MyLabel&) = delete;
+
+    void CargaItems(const QListWidget* lista);
+    QString SeleccionaItem(std::uint64_t n);
+    void Selecciona();
+    void Deselecciona();
+    void QuitaResalte();
+    void DibujaMarco();
+    void BorraMarco();
+    void DibujaImagenEnBlanco();
+    void CambiaFuente(const QFont& fuente);
+    void Redibuja();
+
+    // Text of the label, rotated text and barcode.
+    QString GeneraTexto(std::int64_t valor);
+    QString GeneraTextoVariable(const QString& item);
+    void DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
+                           bool realinear);
+    void GeneraCodigoBarras(const QString& texto, std::int32_t tipo);
+
+    // Pictures on screen.
+    void DibujaImagen();
+    void EstiraImagen();
+    void MuestraImagenRota();
+
+    bool EsTexto() const { return Tipo == etNumero || Tipo == etTextoVariable; }
+    bool EsVariable() const { return Tipo >= etTextoVariable; }
+
+    // ---- Fields ----
+    std::int32_t Tipo;
+    std::int64_t Desde = 0;
+    std::int64_t Hasta = 0;
+    std::int64_t ValorActual = 0;
+    std::uint64_t n_pliegos = 0;
+    std::int32_t Incremento = 1;
+    std::int32_t Digitos = 4;
+    QChar CompletarCon = QLatin1Char('0');
+    QString TextoPrevio;
+    QString TextoSig;
+    QString Texto;
+    std::int32_t Inclinacion = 0;
+    std::int32_t Alignment = 0;
+    QColor ColorFuente = Qt::black;
+    std::uint8_t MarcoVisible = 0;
+    std::int32_t Numeracion = 0;
+    std::vector<QString> vData;
+    QString ItemActual;
+    std::int32_t IndiceItem = 0;
+    std::array<std::int32_t, 4> LimitesGuardados{};
+    std::unique_ptr<QImage> pBitmap;
+    bool imagenEnBlanco = true;
+    std::vector<std::int32_t> ItemsConError;
+    std::map<QString, QString> ErroresItems;
+
+    // ---- The picture control ----
+    QImage Picture;            // the picture the label shows
+    QFont CanvasFont;          // the font that text is measured and drawn with
+    bool Transparent = false;  // the picture's bottom-left colour does not show
+    bool Stretch = false;      // the picture fills the label
+    bool Center = false;       // the picture is centred in the label
+    bool Proportional = false; // a stretched picture keeps its proportions
+    bool AutoSize = false;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
+    void mouseDoubleClickEvent(QMouseEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
+
+private:
+    void Inicia(QWidget* padre);
+    void PonHint(int texto);
+    void CambiaTransparencia(bool transparente);
+    bool conEventos_ = true;
 };
+
+// Fills a list box with a label's items.
+void LlenaListaItems(QListWidget* lista, const MyLabel* etiqueta);
+// Every label to the unselected look.
+void DeseleccionaTodas(std::vector<MyLabel*>& etiquetas);
+// The zint symbology of a barcode kind: 20 (Code 128) for kind 2, 8 (Code 39) otherwise.
+std::int32_t SimbologiaZint(std::int32_t tipo);
+// A font as the label draws it: its point size turned into whole pixels at 96
+// pixels per inch, as the screen of the Windows version measures it.
+QFont FuenteEnPixeles(const QFont& fuente);

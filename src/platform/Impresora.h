@@ -24,12 +24,12 @@ constexpr int DMPAPER_USER = 256;
 
 // The paper settings of the chosen printer.
 struct ModoDispositivo {
-    QString dmFormName;        // name of the paper form, at most 32 characters
-    short dmOrientation = 1;   // 1 portrait, 2 landscape
-    short dmPaperSize = 0;     // Windows paper code; 256 for a size of its own
-    short dmPaperLength = 0;   // tenths of a millimetre, for code 256
-    short dmPaperWidth = 0;    // tenths of a millimetre, for code 256
-    unsigned dmFields = 0;     // which of the fields above are meant
+    QString dmFormName;      // name of the paper form, at most 32 characters
+    short dmOrientation = 1; // 1 portrait, 2 landscape
+    short dmPaperSize = 0;   // Windows paper code; 256 for a size of its own
+    short dmPaperLength = 0; // tenths of a millimetre, for code 256
+    short dmPaperWidth = 0;  // tenths of a millimetre, for code 256
+    unsigned dmFields = 0;   // which of the fields above are meant
 };
 
 // One paper that a printer offers: its name and its Windows paper code.

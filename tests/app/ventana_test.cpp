@@ -27,7 +27,7 @@ protected:
     std::vector<QPointer<MyLabel>> PonEtiquetas() {
         std::vector<QPointer<MyLabel>> r;
         for (int i = 0; i < 2; ++i) {
-            auto* l = new MyLabel(ventana().Panel2);
+            auto* l = new MyLabel(0, ventana().Panel2, etNumero, true);
             ventana().label_vector.push_back(l);
             r.emplace_back(l);
         }

@@ -1,0 +1,78 @@
+// The first page of an A4 PDF at print quality (600 dpi: 4959 × 7017 pixels),
+// loaded as a background picture is.
+#include "platform/Dialogos.h"
+#include "render/CargaImagen.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A failed load would show a message box; here it only counts.
+class DialogosMudos : public plataforma::Dialogos {
+public:
+    int CajaMensaje(QWidget*, const QString&, const QString&, plataforma::Botones,
+                    plataforma::Icono) override {
+        ++mensajes;
+        return plataforma::idOK;
+    }
+    void MensajeSimple(const QString&) override { ++mensajes; }
+    int EjecutaModal(QDialog&) override { return QDialog::Rejected; }
+    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
+    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
+    QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QFont> Fuente(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
+    bool AbreConEscritorio(const QUrl&) override { return false; }
+    QString AplicacionPredeterminada(const QString&) override { return {}; }
+    int mensajes = 0;
+};
+
+// An A4 page (595 × 842 points) with some text and shapes, and a second page.
+bool EscribeA4(const QString& ruta) {
+    QPdfWriter pdf(ruta);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(595, 842), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(&pdf))
+        return false;
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    for (int i = 0; i < 40; ++i)
+        p.drawText(QPointF(50, 60 + i * 18), QStringLiteral("Line %1 of a printed form").arg(i));
+    p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
+    p.drawEllipse(QRectF(380, 600, 150, 150));
+    p.end();
+    pdf.newPage();
+    return true;
+}
+
+} // namespace
+
+static void BM_CargaPdfA4Impresion(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
+    if (!dir.isValid() || !EscribeA4(ruta)) {
+        state.SkipWithError("cannot write the PDF");
+        return;
+    }
+    auto propios = std::make_unique<DialogosMudos>();
+    auto* mudos = propios.get();
+    auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    for (auto _ : state) {
+        QImage bitmap;
+        const ResultadoCarga r = CargaImagen(ruta, bitmap, kCalidadImpresion);
+        if (!r.ok || bitmap.size() != QSize(4959, 7017) || mudos->mensajes) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+    plataforma::InstalaDialogos(std::move(anteriores));
+}
+BENCHMARK(BM_CargaPdfA4Impresion)->Unit(benchmark::kMillisecond);

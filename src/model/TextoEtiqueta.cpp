@@ -1,0 +1,174 @@
+// The text of a label, its rotated drawing and its barcode request.
+#include "app/Main.h"
+#include "model/Archivos.h"
+#include "model/MyLabel.h"
+#include "render/Numerales.h"
+#include "render/ZintWrapper.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+QString MyLabel::GeneraTexto(std::int64_t valor) {
+    QString numero;
+    switch (Numeracion) {
+    case 1:
+        numero = valor == 0 ? QString(QChar(0x96F6)) : NumeroChino(valor);
+        break;
+    case 2:
+        numero = valor == 0 ? QString(QChar(0x3007)) : NumeroJapones(valor);
+        break;
+    case 3:
+        numero = valor == 0 ? QStringLiteral("Nulla") : NumeroRomano(valor);
+        break;
+    default: {
+        // Fill characters go in front of the whole number, minus sign included.
+        const QChar relleno = CompletarCon == QLatin1Char(' ') ? QLatin1Char(' ') : CompletarCon;
+        numero = QString::number(valor);
+        if (Digitos > 0)
+            numero = numero.rightJustified(Digitos, relleno);
+        break;
+    }
+    }
+    Texto = TextoPrevio + numero + TextoSig;
+    return Texto;
+}
+
+QString MyLabel::GeneraTextoVariable(const QString& item) {
+    Texto = TextoPrevio + item + TextoSig;
+    return Texto;
+}
+
+void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
+                                bool realinear) {
+    // The label's picture is cleared to the label colour.
+    if (Picture.size() != size() || Picture.isNull())
+        Picture = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    Picture.fill(ColorEtiqueta);
+
+    // The angle brought into 0 to 3599 tenths of a degree.
+    std::int32_t e = angulo;
+    if (e >= 3600 || e <= -3600)
+        e %= 3600;
+    if (e < 0)
+        e += 3600;
+
+    const int x0 = x(), y0 = y(), w0 = width(), h0 = height();
+
+    CanvasFont = fuente;
+    const QFont enPixeles = FuenteEnPixeles(CanvasFont);
+    QImage medida(1, 1, QImage::Format_RGB32); // text is measured as it is drawn, at 96 dpi
+    const QFontMetrics fm(enPixeles, &medida);
+    const int anchoTexto = fm.horizontalAdvance(texto);
+    int W = anchoTexto;
+    if (enPixeles.italic())
+        W += fm.horizontalAdvance(QStringLiteral("i"));
+    const int H = fm.height();
+
+    const int lado = std::max(W, H);
+    resize(lado, lado);
+    Picture = QImage(lado + 100, lado + 100, QImage::Format_RGB32);
+    Picture.fill(ColorEtiqueta);
+
+    const double t = e / 10.0 * M_PI / 180.0;
+    const double c = std::cos(t), s = std::sin(t);
+    auto trunca = [](double v) { return static_cast<int>(v); };
+    int ox = 0, oy = 0;
+    if (e < 900) {
+        ox = 0;
+        oy = trunca(W * s);
+    } else if (e == 900) {
+        ox = 0;
+        oy = W;
+    } else if (e < 1800) {
+        ox = trunca(-W * c);
+        oy = trunca(W * s - H * c);
+    } else if (e == 1800) {
+        ox = W;
+        oy = H;
+    } else if (e < 2700) {
+        ox = trunca(-W * c - H * s);
+        oy = trunca(-H * c);
+    } else {
+        ox = trunca(-H * s);
+        oy = 0;
+    }
+
+    {
+        QPainter p(&Picture);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(ox, oy);
+        p.rotate(-e / 10.0); // counter-clockwise on the screen
+        p.fillRect(QRectF(0, 0, anchoTexto, H), ColorEtiqueta);
+        p.setFont(enPixeles);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(0, fm.ascent()), texto);
+    }
+
+    int ancho = 0, alto = 0;
+    if (e < 900) {
+        ancho = trunca(W * c + H * s);
+        alto = trunca(W * s + H * c);
+    } else if (e == 900) {
+        ancho = H;
+        alto = W;
+    } else if (e < 1800) {
+        ancho = trunca(-W * c + H * s);
+        alto = trunca(W * s - H * c);
+    } else if (e == 1800) {
+        ancho = W;
+        alto = H;
+    } else if (e < 2700) {
+        ancho = trunca(-W * c - H * s);
+        alto = trunca(-W * s - H * c);
+    } else if (e == 2700) {
+        ancho = H;
+        alto = W;
+    } else {
+        ancho = trunca(W * c - H * s);
+        alto = trunca(H * c - W * s);
+    }
+    resize(ancho, alto);
+
+    if (realinear) {
+        const int derecha = x0 + w0, abajo = y0 + h0;
+        if (e == 900) {
+            if (Alignment == 1)
+                move(x(), y0 + (h0 - W) / 2);
+            else if (Alignment != 2)
+                move(x(), abajo - W);
+        } else if (e == 2700) {
+            if (Alignment == 1)
+                move(x(), y0 + (h0 - W) / 2);
+            else if (Alignment == 2)
+                move(x(), abajo - W);
+        } else {
+            if (Alignment == 1)
+                move(x0 + (w0 - ancho) / 2, y());
+            else if (Alignment == 2)
+                move(derecha - ancho, y());
+        }
+    }
+    update();
+}
+
+void MyLabel::GeneraCodigoBarras(const QString& texto, std::int32_t tipo) {
+    ItemActual = texto;
+    ZintWrapper zint; // loads the library; the destructor frees it on every path
+    ZintOptions opciones;
+    opciones.symbology = SimbologiaZint(tipo);
+    opciones.scale = 2;
+    opciones.border_width = 0;
+    opciones.show_hrt = 0;
+    opciones.rotate_angle = Inclinacion / 10;
+    opciones.whitespace = 0;
+    opciones.option_1 = 0;
+    opciones.option_2 = 0;
+    opciones.output_options = 1024;
+    zint.SetOptions(opciones);
+    zint.CreateSymbol();
+    zint.Encode(AUtf8(texto));
+    zint.Buffer();
+    pBitmap.reset(zint.ToBitmap());
+    EstiraImagen();
+}
