@@ -27,6 +27,20 @@ QFont FuenteEnPixeles(const QFont& fuente) {
     return f;
 }
 
+QImage ConFondoTransparente(const QImage& imagen) {
+    QImage img = imagen.convertToFormat(QImage::Format_ARGB32);
+    if (img.isNull())
+        return img;
+    const QRgb transparente = img.pixel(0, img.height() - 1);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* linea = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (linea[x] == transparente)
+                linea[x] = 0;
+    }
+    return img;
+}
+
 std::int32_t SimbologiaZint(std::int32_t tipo) {
     return tipo == etCode128 ? 20 : 8;
 }
@@ -321,14 +335,7 @@ void MyLabel::paintEvent(QPaintEvent*) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, Stretch);
         if (Transparent) {
             // The colour of the bottom-left pixel does not show.
-            QImage img = Picture.convertToFormat(QImage::Format_ARGB32);
-            const QRgb transparente = img.pixel(0, img.height() - 1);
-            for (int y = 0; y < img.height(); ++y) {
-                auto* linea = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x)
-                    if (linea[x] == transparente)
-                        linea[x] = 0;
-            }
+            const QImage img = ConFondoTransparente(Picture);
             p.drawImage(destino, img);
         } else {
             p.drawImage(destino, Picture);

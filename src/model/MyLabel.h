@@ -118,6 +118,8 @@ void LlenaListaItems(QListWidget* lista, const MyLabel* etiqueta);
 void DeseleccionaTodas(std::vector<MyLabel*>& etiquetas);
 // The zint symbology of a barcode kind: 20 (Code 128) for kind 2, 8 (Code 39) otherwise.
 std::int32_t SimbologiaZint(std::int32_t tipo);
+// A picture whose pixels of the colour of its bottom-left pixel are transparent.
+QImage ConFondoTransparente(const QImage& imagen);
 // A font as the label draws it: its point size turned into whole pixels at 96
 // pixels per inch, as the screen of the Windows version measures it.
 QFont FuenteEnPixeles(const QFont& fuente);

@@ -94,14 +94,7 @@ void MyLabel::MuestraImagenRota() {
         if (rota.isNull())
             throw Exception(QStringLiteral("BrokenImage"));
         // Transparent through the colour of the bottom-left pixel.
-        rota = rota.convertToFormat(QImage::Format_ARGB32);
-        const QRgb transparente = rota.pixel(0, rota.height() - 1);
-        for (int y = 0; y < rota.height(); ++y) {
-            auto* linea = reinterpret_cast<QRgb*>(rota.scanLine(y));
-            for (int x = 0; x < rota.width(); ++x)
-                if (linea[x] == transparente)
-                    linea[x] = 0;
-        }
+        rota = ConFondoTransparente(rota);
         pBitmap = std::make_unique<QImage>(rota);
         DibujaImagen();
     } catch (...) {
