@@ -95,18 +95,10 @@ private:
 // Scripted dialogs and the language, restored after each test.
 class ConDialogos : public ::testing::Test {
 protected:
-    void SetUp() override {
-        idiomaPrevio = IdiomaActual;
-        auto g = std::make_unique<DialogosGuionados>();
-        guion = g.get();
-        previos = plataforma::InstalaDialogos(std::move(g));
-    }
-    void TearDown() override {
-        plataforma::InstalaDialogos(std::move(previos));
-        IdiomaActual = idiomaPrevio;
-    }
-    DialogosGuionados* guion = nullptr;
-    std::unique_ptr<plataforma::Dialogos> previos;
+    void SetUp() override { idiomaPrevio = IdiomaActual; }
+    void TearDown() override { IdiomaActual = idiomaPrevio; }
+    DialogosInstalados dialogos;
+    DialogosGuionados* guion = &dialogos.guion();
     std::int32_t idiomaPrevio = 0;
 };
 

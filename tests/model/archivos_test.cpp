@@ -184,10 +184,13 @@ TEST(HayLectorPdfTest, SegunLaAplicacionPredeterminada) {
         auto falsos = std::make_unique<DialogosPdf>();
         DialogosPdf* dialogos = falsos.get();
         dialogos->aplicacionPdf = c.aplicacion;
-        auto anteriores = plataforma::InstalaDialogos(std::move(falsos));
-        const bool hay = HayLectorPdf();
-        const std::vector<QString> preguntas = dialogos->preguntas;
-        plataforma::InstalaDialogos(std::move(anteriores));
+        bool hay = false;
+        std::vector<QString> preguntas;
+        {
+            const DialogosInstalados instalados(std::move(falsos));
+            hay = HayLectorPdf();
+            preguntas = dialogos->preguntas;
+        }
         EXPECT_EQ(hay, c.hay) << c.aplicacion.toStdString();
         EXPECT_EQ(preguntas, std::vector<QString>{QStringLiteral("application/pdf")});
         EXPECT_TRUE(dialogos != &plataforma::dialogos());

@@ -155,13 +155,7 @@ QByteArray PdfMinimo(const QByteArray& paginas, const QByteArray& otros) {
 // No main window; dialogs answered by script.
 class CargaImagenPrueba : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto g = std::make_unique<DialogosGuionados>();
-        guion = g.get();
-        previos = plataforma::InstalaDialogos(std::move(g));
-        ASSERT_TRUE(dir.isValid());
-    }
-    void TearDown() override { plataforma::InstalaDialogos(std::move(previos)); }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString Ruta(const QString& nombre) const { return QDir(dir.path()).filePath(nombre); }
     QString Escribe(const QString& nombre, const QByteArray& datos) const {
@@ -187,8 +181,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    DialogosGuionados* guion = nullptr;
-    std::unique_ptr<plataforma::Dialogos> previos;
+    DialogosInstalados dialogos;
+    DialogosGuionados* guion = &dialogos.guion();
 };
 
 // ---------------------------------------------------------------------------
@@ -543,7 +537,7 @@ protected:
 TEST_F(CargaImagenVentana, OcupadoMientrasDecodificaYRestauradoDespues) {
     auto propios = std::make_unique<DialogosQueObservan>();
     auto* observa = propios.get();
-    auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    const DialogosInstalados instalados(std::move(propios));
     ventana().TimerReglas->stop(); // enabled afterwards whatever its state before
     QImage bitmap;
     const ResultadoCarga r =
@@ -554,7 +548,6 @@ TEST_F(CargaImagenVentana, OcupadoMientrasDecodificaYRestauradoDespues) {
     EXPECT_FALSE(observa->pestanasHabilitadas);
     EXPECT_FALSE(observa->reglasActivas);
     EsperaEstadoRestaurado(true);
-    plataforma::InstalaDialogos(std::move(anteriores));
 }
 
 TEST_F(CargaImagenVentana, EstadoRestauradoTrasUnaExcepcion) {

@@ -19,13 +19,7 @@ namespace {
 
 class ZintTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto nuevos = std::make_unique<DialogosGuionados>();
-        guion = nuevos.get();
-        previos = plataforma::InstalaDialogos(std::move(nuevos));
-    }
     void TearDown() override {
-        plataforma::InstalaDialogos(std::move(previos));
         ZintWrapper::nombresBiblioteca = ZintWrapper::NombresPredeterminados();
     }
 
@@ -53,8 +47,8 @@ protected:
     // What a scanner reads: the picture enlarged, with a white quiet zone.
     static QString Decodifica(const QImage& imagen) { return QString::fromUtf8(LeeCodigo(imagen)); }
 
-    DialogosGuionados* guion = nullptr;
-    std::unique_ptr<plataforma::Dialogos> previos;
+    DialogosInstalados dialogos;
+    DialogosGuionados* guion = &dialogos.guion();
 };
 
 } // namespace

@@ -108,3 +108,16 @@ std::vector<DialogoMostrado> DialogosGuionados::DeTipo(DialogoMostrado::Tipo tip
             r.push_back(d);
     return r;
 }
+
+DialogosInstalados::DialogosInstalados() {
+    auto guion = std::make_unique<DialogosGuionados>();
+    guion_ = guion.get();
+    previos_ = plataforma::InstalaDialogos(std::move(guion));
+}
+
+DialogosInstalados::DialogosInstalados(std::unique_ptr<plataforma::Dialogos> propios)
+    : previos_(plataforma::InstalaDialogos(std::move(propios))) {}
+
+DialogosInstalados::~DialogosInstalados() {
+    plataforma::InstalaDialogos(std::move(previos_));
+}

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct DialogoMostrado {
@@ -48,4 +49,23 @@ public:
 
     // The dialogs shown of one kind.
     std::vector<DialogoMostrado> DeTipo(DialogoMostrado::Tipo tipo) const;
+};
+
+// Installs dialogs for as long as it lives and puts the previous ones back at
+// its end, also when a test stops early. Made without arguments it installs a
+// fresh `DialogosGuionados`.
+class DialogosInstalados {
+public:
+    DialogosInstalados();
+    explicit DialogosInstalados(std::unique_ptr<plataforma::Dialogos> propios);
+    ~DialogosInstalados();
+    DialogosInstalados(const DialogosInstalados&) = delete;
+    DialogosInstalados& operator=(const DialogosInstalados&) = delete;
+
+    // The scripted dialogs installed by the constructor without arguments.
+    DialogosGuionados& guion() { return *guion_; }
+
+private:
+    DialogosGuionados* guion_ = nullptr;
+    std::unique_ptr<plataforma::Dialogos> previos_;
 };

@@ -12,9 +12,7 @@ void PruebaVentana::SetUp() {
     idiomaPrevio_ = IdiomaActual;
     IdiomaActual = 0;
     FijaDetener(0);
-    auto guion = std::make_unique<DialogosGuionados>();
-    guion_ = guion.get();
-    previos_ = plataforma::InstalaDialogos(std::move(guion));
+    dialogos_ = std::make_unique<DialogosInstalados>();
     plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{mmPantalla, pxPantalla});
     NuevaVentana();
 }
@@ -36,7 +34,7 @@ void PruebaVentana::NuevaVentana() {
 
 void PruebaVentana::TearDown() {
     CierraVentana();
-    plataforma::InstalaDialogos(std::move(previos_));
+    dialogos_.reset();
     plataforma::FijaMedidasPantalla(std::nullopt);
     IdiomaActual = idiomaPrevio_;
     FijaDetener(0);

@@ -13,7 +13,7 @@ protected:
     void TearDown() override;
 
     TFFolimatic& ventana() { return *ventana_; }
-    DialogosGuionados& guion() { return *guion_; }
+    DialogosGuionados& guion() { return dialogos_->guion(); }
     // Makes a new window (the old one is closed without questions).
     void NuevaVentana();
     // Runs the event loop for about `ms` milliseconds.
@@ -26,7 +26,6 @@ protected:
 private:
     void CierraVentana();
     std::unique_ptr<TFFolimatic> ventana_;
-    DialogosGuionados* guion_ = nullptr;
-    std::unique_ptr<plataforma::Dialogos> previos_;
+    std::unique_ptr<DialogosInstalados> dialogos_;
     int idiomaPrevio_ = 0;
 };
