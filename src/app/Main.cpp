@@ -469,30 +469,6 @@ void TFFolimatic::dropEvent(QDropEvent* evento) {
     ArchivosSoltados(rutas);
 }
 
-void TFFolimatic::AbreProyecto(const QString& ruta) {
-    // Reading project files comes with the project reader.
-    plataforma::dialogos().CajaMensaje(
-        this,
-        TextoIdioma(96) + ruta +
-            QStringLiteral("\n\nEsta versión de Folimatic todavía no lee archivos de proyecto."),
-        TextoIdioma(88), plataforma::Botones::OK, plataforma::Icono::Error);
-}
-
-void TFFolimatic::CargaImagenFondo(const QString& ruta, QImage* bitmap) {
-    Q_UNUSED(ruta);
-    Q_UNUSED(bitmap);
-    // Background pictures come with the picture loader; until then the load
-    // fails the way a picture that cannot be read does.
-    const QString mensaje =
-        QStringLiteral("Esta versión de Folimatic todavía no carga imágenes de fondo.");
-    PProgress->hide();
-    rutaFondo.clear();
-    Image1->clear();
-    plataforma::dialogos().CajaMensaje(this, TextoIdioma(101) + QStringLiteral("\n\n") + mensaje,
-                                       QStringLiteral("Error al intentar cargar la imagen"),
-                                       plataforma::Botones::OK, plataforma::Icono::Error);
-}
-
 // ---------------------------------------------------------------------------
 // Commands
 
@@ -558,17 +534,6 @@ void TFFolimatic::closeEvent(QCloseEvent* evento) {
     evento->accept();
     ventanaCerrada = true;
 }
-
-// ---------------------------------------------------------------------------
-// Mouse on the labels: selecting, dragging and the label menu come with the
-// editing of the sheet; the list editor with the variable data.
-
-void TFFolimatic::LabelClic(MyLabel*) {}
-void TFFolimatic::LabelMouseDown(MyLabel*, QMouseEvent*) {}
-void TFFolimatic::LabelMouseMove(MyLabel*, QMouseEvent*) {}
-void TFFolimatic::LabelMouseUp(MyLabel*, QMouseEvent*) {}
-void TFFolimatic::LabelContextPopup(MyLabel*, QContextMenuEvent*) {}
-void TFFolimatic::SpeedButton5Click() {}
 
 // ---------------------------------------------------------------------------
 // Mouse wheel over the sheet

@@ -92,13 +92,42 @@ public:
     void WebSite1Click();
     void AcercadeFolimatic1Click();
 
-    // --- Mouse on the labels ---
+    // --- Placing, moving and copying labels (app/Edicion.cpp) ---
     void LabelClic(MyLabel* etiqueta);
     void LabelMouseDown(MyLabel* etiqueta, QMouseEvent* evento);
     void LabelMouseMove(MyLabel* etiqueta, QMouseEvent* evento);
     void LabelMouseUp(MyLabel* etiqueta, QMouseEvent* evento);
     void LabelContextPopup(MyLabel* etiqueta, QContextMenuEvent* evento);
+    void EncuadraEtiquetas();
+    // (end of placing, moving and copying)
+
+    // --- Property panel (app/PanelPropiedades.cpp) ---
+    void MuestraPropiedades(MyLabel* etiqueta);
+    void MuestraPosicion(MyLabel* etiqueta);
+    void ActualizaLabel(QWidget* control);
+    // (end of property panel)
+
+    // --- Background picture and margins (print/ImagenFondo.cpp) ---
+    void AbreImagenFondo();
+    void RecargaImagenFondo();
+    void DibujaImagenFondo(QImage* imagen, QLabel* vista);
+    int AjustaImagen();
+    // (end of background picture)
+
+    // --- Project files (model/LeeProyecto.cpp, model/GuardaProyecto.cpp) ---
+    void CargaImagenesVariables(const std::vector<MyLabel*>& etiquetas);
+    void CargaQRVariables(const std::vector<MyLabel*>& etiquetas);
+    // (end of project files)
+
+    // --- Printing (print/) ---
+    // (end of printing)
+
+    // --- Variable-data lists and resizing picture labels (app/ListasVariables.cpp) ---
     void SpeedButton5Click();
+    // (end of variable-data lists)
+
+    // --- Preferences and language (app/Preferencias.cpp) ---
+    // (end of preferences and language)
 
     // The project counts as modified while Save is enabled.
     bool Modificado() const;
@@ -184,6 +213,18 @@ public:
 
     // The program's command-line arguments (without the program's name).
     static QStringList argumentos;
+
+    // ---- Fields and controls of the editing of the sheet and the property panel ----
+    // (end of editing fields)
+
+    // ---- Fields and controls of the background picture ----
+    // (end of background fields)
+
+    // ---- Fields and controls of printing ----
+    // (end of printing fields)
+
+    // ---- Fields and controls of the variable-data lists ----
+    // (end of variable-data fields)
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

@@ -56,15 +56,6 @@ int TFFolimatic::GuardarComo() {
     return plataforma::idYes;
 }
 
-void TFFolimatic::GuardaProyecto() {
-    // Writing project files comes with the project writer. Until then a save
-    // fails like a file that cannot be written: the command that asked stops
-    // and the project stays open and modified.
-    throw EInOutError(TextoIdioma(97) +
-                      QStringLiteral("Esta versión de Folimatic todavía no guarda archivos de "
-                                     "proyecto."));
-}
-
 bool TFFolimatic::CierraProyecto() {
     if (PreguntaGuardar() == plataforma::idCancel)
         return false;
