@@ -16,4 +16,3 @@ void TFFolimatic::GuardaProyecto() {
                       QStringLiteral("Esta versión de Folimatic todavía no guarda archivos de "
                                      "proyecto."));
 }
-

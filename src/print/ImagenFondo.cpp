@@ -25,7 +25,6 @@ void TFFolimatic::CargaImagenFondo(const QString& ruta, QImage* bitmap) {
                                        plataforma::Botones::OK, plataforma::Icono::Error);
 }
 
-
 void TFFolimatic::AbreImagenFondo() {
     // Comes with the background picture.
 }
