@@ -429,8 +429,7 @@ void TFFolimatic::AbreProyectoDiferido() {
 
 void TFFolimatic::CargaImagenDiferida() {
     timerDiferido->stop();
-    bmpFondo = std::make_unique<QImage>();
-    CargaImagenFondo(rutaImagenPendiente, bmpFondo.get());
+    ColocaImagenSoltada(rutaImagenPendiente);
 }
 
 void TFFolimatic::ArchivosSoltados(const QStringList& rutas) {

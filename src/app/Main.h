@@ -112,6 +112,9 @@ public:
     void RecargaImagenFondo();
     void DibujaImagenFondo(QImage* imagen, QLabel* vista);
     int AjustaImagen();
+    // A picture dropped on the window, loaded by the deferred timer. When it
+    // cannot be loaded, the picture that was there stays.
+    void ColocaImagenSoltada(const QString& ruta);
     // (end of background picture)
 
     // --- Project files (model/LeeProyecto.cpp, model/GuardaProyecto.cpp) ---

@@ -201,6 +201,11 @@ void TFFolimatic::ConfiguraImpresora() {
         LeePapelImpresora();
         Panel2->resize(MmAPxX(papermmx), MmAPxY(papermmy));
         DibujaReglas();
+        // The background picture is drawn again for the new paper, and labels
+        // that now lie outside the sheet come back inside.
+        if (!rutaFondo.isEmpty())
+            RecargaImagenFondo();
+        EncuadraEtiquetas();
         MarcaModificado();
         MarcaImpresoraNoEncontrada(LabelImpresora, false);
     } catch (const Exception&) {
