@@ -92,6 +92,10 @@ struct CasoHoja {
     int filas;
 };
 
+void PrintTo(const CasoHoja& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
 class ColocaEnHojaTabla : public ::testing::TestWithParam<CasoHoja> {};
 
 TEST_P(ColocaEnHojaTabla, ColocaLaImagen) {
