@@ -279,10 +279,7 @@ void TFFolimatic::CreaMenus() {
     Salir1 =
         accion(Archivo1, "Salir1", QKeySequence(Qt::ALT | Qt::Key_F4), &TFFolimatic::Salir1Click);
 
-    // Opening projects, saving under a name and printing come with the
-    // project reader, the project writer and the print run.
-    Abrir1->setEnabled(false);
-    Guardarcomo1->setEnabled(false);
+    // Printing comes with the print run.
     Imprimir1->setEnabled(false);
 
     Edicin1 = menuBar()->addMenu(QString());

@@ -31,6 +31,9 @@ class MyLabel;
 class Pirulos;
 class CajaPintura;
 class MarcoImprimible;
+namespace archivo {
+struct DescripcionProyecto;
+}
 
 class TFFolimatic : public QMainWindow {
     Q_OBJECT
@@ -120,6 +123,14 @@ public:
     // --- Project files (model/LeeProyecto.cpp, model/GuardaProyecto.cpp) ---
     void CargaImagenesVariables(const std::vector<MyLabel*>& etiquetas);
     void CargaQRVariables(const std::vector<MyLabel*>& etiquetas);
+    // The project as its file stores it: the sheet settings, captions and labels.
+    archivo::DescripcionProyecto DescribeProyecto() const;
+    // Applies a project read from `ruta` to the window, which holds the new
+    // empty project: settings, labels made, paper and sheet set, labels
+    // rendered, the first one selected, pictures loaded, labels shown.
+    void AplicaDescripcion(const QString& ruta, const archivo::DescripcionProyecto& proyecto);
+    // The untitled name that the current project got when it was started.
+    QString rutaSinNombre;
     // (end of project files)
 
     // --- Printing (print/) ---

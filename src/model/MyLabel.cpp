@@ -127,6 +127,7 @@ MyLabel::MyLabel(const MyLabel& o)
     Transparent = false;
     setFont(o.font());
     CanvasFont = o.CanvasFont;
+    CanvasFontColor = o.CanvasFontColor;
 
     switch (Tipo) {
     case etNumero:

@@ -83,6 +83,7 @@ bool TFFolimatic::CierraProyecto() {
 
 void TFFolimatic::NuevoProyecto() {
     rutaProyecto = TextoIdioma(115);
+    rutaSinNombre = rutaProyecto; // a save asks for a name while the project keeps it
     setWindowTitle(TextoIdioma(88) + QStringLiteral(" - ") + NombreProyecto());
     rutaFondo.clear();
 

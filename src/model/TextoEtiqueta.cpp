@@ -101,7 +101,7 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         p.rotate(-e / 10.0); // counter-clockwise on the screen
         p.fillRect(QRectF(0, 0, anchoTexto, H), ColorEtiqueta);
         p.setFont(enPixeles);
-        p.setPen(Qt::black);
+        p.setPen(CanvasFontColor);
         p.drawText(QPointF(0, fm.ascent()), texto);
     }
 

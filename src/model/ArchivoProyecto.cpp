@@ -1,0 +1,838 @@
+#include "model/ArchivoProyecto.h"
+
+#include "platform/Excepciones.h"
+#include "texts/Textos.h"
+
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <stdexcept>
+
+namespace archivo {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Keys
+
+constexpr QLatin1StringView kVersion("major_minor_version=");
+constexpr QLatin1StringView kPrinterName("PrinterName=");
+constexpr QLatin1StringView kOrientacion("dmOrientation=");
+constexpr QLatin1StringView kCodigoPapel("dmPaperSize=");
+constexpr QLatin1StringView kPaperSize("PaperSize=");
+constexpr QLatin1StringView kPrintableArea("PrintableArea=");
+constexpr QLatin1StringView kPapermmx("papermmx=");
+constexpr QLatin1StringView kPapermmy("papermmy=");
+constexpr QLatin1StringView kPliegos("n_pliegos=");
+constexpr QLatin1StringView kPath("Path=");
+constexpr QLatin1StringView kImprimirImagen("ImprimirImagen=");
+constexpr QLatin1StringView kImgLeft("img_Left=");
+constexpr QLatin1StringView kImgTop("img_Top=");
+constexpr QLatin1StringView kImgWidth("img_Width=");
+constexpr QLatin1StringView kImgHeight("img_Height=");
+constexpr QLatin1StringView kBordeLeft("borde_left=");
+constexpr QLatin1StringView kBordeTop("borde_top=");
+constexpr QLatin1StringView kBordeRight("borde_right=");
+constexpr QLatin1StringView kBordeBottom("borde_bottom=");
+constexpr QLatin1StringView kAjuste("ajuste_predeterminado=");
+constexpr QLatin1StringView kEtiqueta("[Etiqueta_");
+
+constexpr QLatin1StringView kType("Type=");
+constexpr QLatin1StringView kVDataSize("vDataSize=");
+constexpr QLatin1StringView kVDataItem("vDataItem=");
+constexpr QLatin1StringView kTexto("Texto=");
+constexpr QLatin1StringView kXmm("X_mm=");
+constexpr QLatin1StringView kYmm("Y_mm=");
+constexpr QLatin1StringView kWidth("Width=");
+constexpr QLatin1StringView kHeight("Height=");
+constexpr QLatin1StringView kEnBlanco("imagenEnBlanco=");
+constexpr QLatin1StringView kDesde("Desde=");
+constexpr QLatin1StringView kHasta("Hasta=");
+constexpr QLatin1StringView kIncremento("Incremento=");
+constexpr QLatin1StringView kDigitos("Digitos=");
+constexpr QLatin1StringView kCompletarCon("CompletarCon=");
+constexpr QLatin1StringView kTextoPrevio("TextoPrevio=");
+constexpr QLatin1StringView kTextoSig("TextoSig=");
+constexpr QLatin1StringView kFontName("Font_name=");
+constexpr QLatin1StringView kFontSize("Font_size=");
+constexpr QLatin1StringView kFontStyle("Font_style=");
+constexpr QLatin1StringView kColorR("Font_color_r=");
+constexpr QLatin1StringView kColorG("Font_color_g=");
+constexpr QLatin1StringView kColorB("Font_color_b=");
+constexpr QLatin1StringView kInclinacion("Inclinacion=");
+constexpr QLatin1StringView kAligment("Aligment=");
+constexpr QLatin1StringView kAlignment("Alignment=");
+constexpr QLatin1StringView kNumeracion("Numeracion=");
+
+// The value after the first occurrence of `clave` in `linea`, when it occurs.
+bool Busca(const QString& linea, QLatin1StringView clave, QStringView& valor) {
+    const qsizetype p = linea.indexOf(clave);
+    if (p < 0)
+        return false;
+    valor = QStringView(linea).mid(p + clave.size());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+bool EsBlanco(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\v' || u == u'\f' || u == u'\r' || u == u'\n';
+}
+
+qsizetype SaltaBlancos(QStringView v) {
+    qsizetype i = 0;
+    while (i < v.size() && EsBlanco(v[i]))
+        ++i;
+    return i;
+}
+
+bool EsDigito(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// A sign and the decimal digits that follow, from `i`.
+struct Digitos {
+    bool hay = false;
+    bool negativo = false;
+    bool desborda = false; // beyond 64 unsigned bits
+    std::uint64_t magnitud = 0;
+    qsizetype fin = 0;
+};
+
+Digitos LeeDigitos(QStringView v, qsizetype i) {
+    Digitos d;
+    if (i < v.size() && (v[i] == u'+' || v[i] == u'-')) {
+        d.negativo = v[i] == u'-';
+        ++i;
+    }
+    constexpr std::uint64_t maximo = std::numeric_limits<std::uint64_t>::max();
+    for (; i < v.size() && EsDigito(v[i]); ++i) {
+        d.hay = true;
+        const unsigned cifra = v[i].unicode() - u'0';
+        if (d.desborda || d.magnitud > (maximo - cifra) / 10)
+            d.desborda = true;
+        else
+            d.magnitud = d.magnitud * 10 + cifra;
+    }
+    d.fin = i;
+    return d;
+}
+
+// The digits as a signed number of the given range, or nullopt out of it.
+template <typename T> std::optional<T> EnRango(const Digitos& d) {
+    constexpr std::uint64_t positivo = std::uint64_t(std::numeric_limits<T>::max());
+    if (d.desborda)
+        return std::nullopt;
+    if (d.negativo) {
+        if (d.magnitud > positivo + 1)
+            return std::nullopt;
+        return d.magnitud == positivo + 1 ? std::numeric_limits<T>::min() : -T(d.magnitud);
+    }
+    if (d.magnitud > positivo)
+        return std::nullopt;
+    return T(d.magnitud);
+}
+
+// The digits as a signed number, out of range going to the nearest limit.
+template <typename T> T Satura(const Digitos& d) {
+    if (!d.hay)
+        return 0;
+    if (auto v = EnRango<T>(d))
+        return *v;
+    return d.negativo ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
+template <typename T> std::optional<T> Completo(QStringView v) {
+    const Digitos d = LeeDigitos(v, SaltaBlancos(v));
+    if (!d.hay || d.fin != v.size())
+        return std::nullopt;
+    return EnRango<T>(d);
+}
+
+// A number in the C library's "C" locale, whatever the process's locale is.
+double ConvierteDecimal(const QByteArray& ascii) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (c)
+        return strtod_l(ascii.constData(), nullptr, c);
+    double valor = 0;
+    std::from_chars(ascii.constData() + (ascii.startsWith('+') ? 1 : 0),
+                    ascii.constData() + ascii.size(), valor);
+    return valor;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+struct ErrorLectura {
+    QString mensaje;
+};
+
+QString ErrorIndice(qsizetype indice) {
+    return QStringLiteral("List index out of bounds (%1)").arg(indice);
+}
+
+class Lector {
+public:
+    Lector(const std::vector<QString>& lineas, DescripcionProyecto& proyecto)
+        : L(lineas), P(proyecto) {}
+
+    void Lee() {
+        const qsizetype n = qsizetype(L.size());
+        qsizetype i = 0;
+        while (i < n) {
+            if (Cabecera(L[std::size_t(i)]))
+                i = ParteEtiquetas(i + 1);
+            else
+                ++i;
+        }
+    }
+
+private:
+    // A line read at a fixed place.
+    const QString& Linea(qsizetype i) const {
+        if (i < 0 || i >= qsizetype(L.size()))
+            throw ErrorLectura{ErrorIndice(i)};
+        return L[std::size_t(i)];
+    }
+
+    static std::int32_t Estricto(QStringView v) {
+        try {
+            return EnteroEstricto(v);
+        } catch (const ErrorConversion& e) {
+            throw ErrorLectura{e.mensaje};
+        }
+    }
+
+    // One header line; true when it starts the label part.
+    bool Cabecera(const QString& l) {
+        CabeceraArchivo& c = P.cabecera;
+        QStringView v;
+        bool blanco = false;
+        if (Busca(l, kVersion, v)) {
+            c.version = EnteroCompleto(v, 0);
+        } else if (Busca(l, kPrinterName, v)) {
+            c.impresoras.push_back(v.toString());
+        } else if (Busca(l, kOrientacion, v)) {
+            c.dmOrientation = std::int16_t(std::uint16_t(std::uint32_t(EnteroCompleto(v, 1))));
+        } else if (Busca(l, kCodigoPapel, v)) {
+            c.dmPaperSize = EnteroCompleto(v, 9);
+        } else if (Busca(l, kPaperSize, v)) {
+            c.paperSize = v.toString();
+        } else if (Busca(l, kPliegos, v)) {
+            const std::uint64_t n = NumeroInicialSinSigno(v, &blanco);
+            if (!blanco)
+                c.nPliegos = n;
+        } else if (Busca(l, kPapermmx, v)) {
+            const double mm = NumeroInicialDecimal(v, &blanco);
+            if (!blanco)
+                c.papermmx = mm;
+        } else if (Busca(l, kPapermmy, v)) {
+            const double mm = NumeroInicialDecimal(v, &blanco);
+            if (!blanco)
+                c.papermmy = mm;
+        } else if (Busca(l, kPath, v)) {
+            if (!v.isEmpty())
+                c.rutaFondo = v.toString();
+        } else if (Busca(l, kImprimirImagen, v)) {
+            c.imprimirImagen = Estricto(v) != 0;
+        } else if (Busca(l, kImgLeft, v)) {
+            Limite(v, c.imgLeft);
+        } else if (Busca(l, kImgTop, v)) {
+            Limite(v, c.imgTop);
+        } else if (Busca(l, kImgWidth, v)) {
+            Limite(v, c.imgWidth);
+        } else if (Busca(l, kImgHeight, v)) {
+            Limite(v, c.imgHeight);
+        } else if (Busca(l, kBordeLeft, v)) {
+            Limite(v, c.bordeLeft);
+        } else if (Busca(l, kBordeTop, v)) {
+            Limite(v, c.bordeTop);
+        } else if (Busca(l, kBordeRight, v)) {
+            Limite(v, c.bordeRight);
+        } else if (Busca(l, kBordeBottom, v)) {
+            Limite(v, c.bordeBottom);
+        } else if (Busca(l, kAjuste, v)) {
+            c.ajuste = NumeroInicial(v); // read into a number that starts at 0
+        } else if (l.contains(kEtiqueta)) {
+            return true;
+        } else if (Busca(l, kPrintableArea, v)) {
+            c.printableArea = v.toString(); // kept for writing again only
+        }
+        return false;
+    }
+
+    // A leading number that an empty or blank value leaves unchanged.
+    static void Limite(QStringView v, std::optional<std::int32_t>& destino) {
+        bool blanco = false;
+        const std::int32_t n = NumeroInicial(v, &blanco);
+        if (!blanco)
+            destino = n;
+    }
+
+    EtiquetaArchivo& NuevaEtiqueta(std::int32_t tipo) {
+        P.etiquetas.emplace_back();
+        P.etiquetas.back().tipo = tipo;
+        return P.etiquetas.back();
+    }
+
+    // The label part from line `i`; returns the line at which the header
+    // lines go on.
+    qsizetype ParteEtiquetas(qsizetype i) {
+        const qsizetype n = qsizetype(L.size());
+        std::int32_t tipo = kNumero;
+        QStringList items;
+        bool conEtiqueta = false; // a label was made since the part began
+        QStringView v;
+        while (i < n) {
+            const QString& l = L[std::size_t(i)];
+            if (Busca(l, kType, v)) {
+                const std::int32_t codigo = Estricto(v);
+                if (const auto t = TipoDeCodigo(codigo))
+                    tipo = *t;
+                if (codigo >= 1 && codigo <= 3) {
+                    if (!Busca(Linea(i + 1), kVDataSize, v))
+                        throw ErrorLectura{QStringLiteral("No vDataSize")};
+                    items.clear();
+                    const std::int32_t cuantos = Estricto(v);
+                    i += 2;
+                    for (std::int32_t k = 0; k < cuantos; ++k, ++i) {
+                        if (!Busca(Linea(i), kVDataItem, v))
+                            throw ErrorLectura{QStringLiteral("Error reading variable data")};
+                        items.append(v.toString());
+                    }
+                    if (codigo != 1) {
+                        // Image and QR: the label, then five lines at fixed places.
+                        EtiquetaArchivo& e = NuevaEtiqueta(tipo);
+                        conEtiqueta = true;
+                        e.items = items;
+                        if (Busca(Linea(i), kXmm, v))
+                            e.x = Posicion{NumeroInicialDecimal(v), true};
+                        if (Busca(Linea(i + 1), kYmm, v))
+                            e.y = Posicion{NumeroInicialDecimal(v), true};
+                        if (Busca(Linea(i + 2), kWidth, v))
+                            e.ancho = EnteroCompleto(v, 30);
+                        if (Busca(Linea(i + 3), kHeight, v))
+                            e.alto = EnteroCompleto(v, 30);
+                        if (Busca(Linea(i + 4), kEnBlanco, v))
+                            e.imagenEnBlanco = EnteroCompleto(v, 1) != 0;
+                        i += 5;
+                    }
+                    continue;
+                }
+                if (codigo == 4 || codigo == 5) {
+                    EtiquetaArchivo& e = NuevaEtiqueta(tipo);
+                    conEtiqueta = true;
+                    if (Busca(Linea(i + 1), kWidth, v))
+                        e.ancho = EnteroCompleto(v, 30);
+                    if (Busca(Linea(i + 2), kHeight, v))
+                        e.alto = EnteroCompleto(v, 30);
+                    i += 3;
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            if (Busca(l, kTexto, v)) {
+                EtiquetaArchivo& e = NuevaEtiqueta(tipo);
+                conEtiqueta = true;
+                e.texto = v.toString();
+                if (tipo == kTextoVariable)
+                    e.items = items;
+                ++i;
+                continue;
+            }
+            if (!conEtiqueta)
+                return i + 1;
+            i = ClaveEtiqueta(i, P.etiquetas.back()) + 1;
+        }
+        return n;
+    }
+
+    // One line of the current label's section; returns the last line used.
+    qsizetype ClaveEtiqueta(qsizetype i, EtiquetaArchivo& e) {
+        const QString& l = L[std::size_t(i)];
+        const std::int32_t version = P.cabecera.version;
+        QStringView v;
+        if (Busca(l, kXmm, v)) {
+            e.x = Posicion{NumeroInicialDecimal(v), version >= 103};
+        } else if (Busca(l, kYmm, v)) {
+            e.y = Posicion{NumeroInicialDecimal(v), version >= 103};
+        } else if (Busca(l, kWidth, v)) {
+            e.ancho = EnteroCompleto(v, 20);
+        } else if (Busca(l, kDesde, v)) {
+            e.desde = EnteroCompleto64(v, 1);
+        } else if (Busca(l, kHasta, v)) {
+            e.hasta = NumeroInicial64(v);
+        } else if (Busca(l, kIncremento, v)) {
+            e.incremento = NumeroInicial(v);
+        } else if (Busca(l, kDigitos, v)) {
+            e.digitos = NumeroInicial(v);
+        } else if (Busca(l, kCompletarCon, v)) {
+            // A label always has a fill character: a blank stands for none.
+            const QChar c = v.isEmpty() ? QChar(u' ') : v[0];
+            e.completarCon = c.isNull() ? QChar(u' ') : c;
+        } else if (Busca(l, kTextoPrevio, v)) {
+            e.textoPrevio = v.toString();
+        } else if (Busca(l, kTextoSig, v)) {
+            e.textoSig = v.toString();
+        } else if (Busca(l, kFontName, v)) {
+            e.fuenteNombre = v.toString();
+        } else if (Busca(l, kFontSize, v)) {
+            e.fuenteTamano = EnteroCompleto(v, 8);
+        } else if (Busca(l, kFontStyle, v)) {
+            e.fuenteEstilo = EstiloDePalabras(v);
+        } else if (Busca(l, kColorR, v)) {
+            const std::uint32_t r = std::uint32_t(EnteroCompleto(v, 0)) & 0xFF;
+            std::uint32_t g = 0, b = 0;
+            if (Busca(Linea(i + 1), kColorG, v))
+                g = std::uint32_t(EnteroCompleto(v, 0)) & 0xFF;
+            if (Busca(Linea(i + 2), kColorB, v))
+                b = std::uint32_t(EnteroCompleto(v, 0)) & 0xFF;
+            e.fuenteColor = r | (g << 8) | (b << 16);
+            return i + 2;
+        } else if (Busca(l, kInclinacion, v)) {
+            e.inclinacion = EnteroCompleto(v, 0);
+        } else if (Busca(l, kAligment, v)) {
+            e.alineacion = EnteroCompleto(v, 0) != 0 ? 2 : 0;
+        } else if (Busca(l, kAlignment, v)) {
+            e.alineacion = EnteroCompleto(v, 0);
+        } else if (Busca(l, kNumeracion, v)) {
+            const std::int32_t n = NumeroInicial(v);
+            if (version > 301)
+                e.numeracion = n;
+            else if (n == 0)
+                e.numeracion = 0;
+            else if (n == 1)
+                e.numeracion = 3; // files up to 3.1 knew only Arabic and Roman
+        }
+        return i;
+    }
+
+    const std::vector<QString>& L;
+    DescripcionProyecto& P;
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+class Escritor {
+public:
+    explicit Escritor(QByteArray& destino) : b(destino) {}
+
+    void Texto(QLatin1StringView clave, const QString& valor) {
+        b.append(clave.data(), clave.size());
+        b.append(valor.toUtf8());
+        b.append('\n');
+    }
+    void Ascii(QLatin1StringView clave, const char* valor, std::size_t n) {
+        b.append(clave.data(), clave.size());
+        b.append(valor, qsizetype(n));
+        b.append('\n');
+    }
+    template <typename T> void Entero(QLatin1StringView clave, T valor) {
+        char texto[24];
+        const auto r = std::to_chars(texto, texto + sizeof texto, valor);
+        Ascii(clave, texto, std::size_t(r.ptr - texto));
+    }
+    void Decimal(QLatin1StringView clave, double valor) {
+        const QByteArray t = FormaDecimal(valor).toLatin1();
+        Ascii(clave, t.constData(), std::size_t(t.size()));
+    }
+    void Linea(const char* texto) {
+        b.append(texto);
+        b.append('\n');
+    }
+
+private:
+    QByteArray& b;
+};
+
+double Decimas(const std::optional<Posicion>& p) {
+    return p ? p->valor : 0.0;
+}
+
+void EscribeNumero(Escritor& w, const EtiquetaArchivo& e) {
+    w.Texto(kTexto, e.texto.value_or(e.tipo == kNumero ? QStringLiteral("0000") : TextoIdioma(80)));
+    w.Decimal(kXmm, Decimas(e.x));
+    w.Decimal(kYmm, Decimas(e.y));
+    w.Entero(kWidth, e.ancho.value_or(0));
+    w.Entero(kDesde, e.desde.value_or(0));
+    w.Entero(kHasta, e.hasta.value_or(0));
+    w.Entero(kIncremento, e.incremento.value_or(1));
+    w.Entero(kDigitos, e.digitos.value_or(4));
+    w.Texto(kCompletarCon, QString(e.completarCon.value_or(QChar(u'0'))));
+    w.Texto(kTextoPrevio, e.textoPrevio.value_or(QString()));
+    w.Texto(kTextoSig, e.textoSig.value_or(QString()));
+    w.Texto(kFontName, e.fuenteNombre.value_or(QStringLiteral("Arial")));
+    w.Entero(kFontSize, e.fuenteTamano.value_or(20));
+    w.Texto(kFontStyle, PalabrasEstilo(e.fuenteEstilo.value_or(EstiloFuente{})));
+    const std::uint32_t color = e.fuenteColor.value_or(0);
+    w.Entero(kColorR, color & 0xFF);
+    w.Entero(kColorG, (color >> 8) & 0xFF);
+    w.Entero(kColorB, (color >> 16) & 0xFF);
+    w.Entero(kInclinacion, e.inclinacion.value_or(0));
+    w.Entero(kAlignment, e.alineacion.value_or(0));
+    w.Entero(kNumeracion, e.numeracion.value_or(0));
+}
+
+void EscribeItems(Escritor& w, const EtiquetaArchivo& e) {
+    const QStringList vacia;
+    const QStringList& items = e.items ? *e.items : vacia;
+    w.Entero(kVDataSize, std::uint64_t(items.size()));
+    for (const QString& item : items)
+        w.Texto(kVDataItem, item);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+std::int32_t CodigoDeTipo(std::int32_t tipo) {
+    switch (tipo) {
+    case kTextoVariable:
+        return 1;
+    case kImagenVariable:
+        return 2;
+    case kQRVariable:
+        return 3;
+    case kCode39:
+        return 4;
+    case kCode128:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+std::optional<std::int32_t> TipoDeCodigo(std::int32_t codigo) {
+    static constexpr std::array<std::int32_t, 6> tipos = {
+        kNumero, kTextoVariable, kImagenVariable, kQRVariable, kCode39, kCode128};
+    if (codigo < 0 || codigo > 5)
+        return std::nullopt;
+    return tipos[std::size_t(codigo)];
+}
+
+// ---------------------------------------------------------------------------
+// Text and lines
+
+QString DecodificaTexto(const QByteArray& bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    if (n >= 2 && ((d[0] == 0xFF && d[1] == 0xFE) || (d[0] == 0xFE && d[1] == 0xFF))) {
+        const bool little = d[0] == 0xFF;
+        const qsizetype unidades = (n - 2) / 2;
+        QString texto(unidades, Qt::Uninitialized);
+        char16_t* destino = reinterpret_cast<char16_t*>(texto.data());
+        for (qsizetype i = 0; i < unidades; ++i) {
+            const unsigned char* p = d + 2 + 2 * i;
+            destino[i] = little ? char16_t(p[0] | (p[1] << 8)) : char16_t((p[0] << 8) | p[1]);
+        }
+        return texto;
+    }
+    // Windows-1252, the system's ANSI code page; its five unassigned bytes
+    // give the control characters of the same number, as Windows does.
+    static constexpr std::array<char16_t, 32> alto = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString texto(n, Qt::Uninitialized);
+    char16_t* destino = reinterpret_cast<char16_t*>(texto.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = d[i];
+        destino[i] = (c >= 0x80 && c < 0xA0) ? alto[c - 0x80] : char16_t(c);
+    }
+    return texto;
+}
+
+std::vector<QString> DivideLineas(const QString& texto) {
+    std::vector<QString> lineas;
+    const QChar* d = texto.constData();
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lineas.emplace_back(d + inicio, i - inicio);
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        lineas.emplace_back(d + inicio, n - inicio);
+    return lineas;
+}
+
+LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas) {
+    LecturaProyecto r;
+    try {
+        Lector(lineas, r.proyecto).Lee();
+    } catch (const ErrorLectura& e) {
+        r.error = e.mensaje;
+    }
+    return r;
+}
+
+LecturaProyecto LeeDescripcion(const QByteArray& bytes) {
+    return LeeDescripcion(DivideLineas(DecodificaTexto(bytes)));
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+QByteArray EscribeDescripcion(const DescripcionProyecto& p) {
+    qsizetype tamano = 1024 + 512 * qsizetype(p.etiquetas.size());
+    for (const EtiquetaArchivo& e : p.etiquetas)
+        if (e.items)
+            for (const QString& item : *e.items)
+                tamano += 12 + item.size();
+    QByteArray b;
+    b.reserve(tamano);
+    b.append("\xEF\xBB\xBF");
+    Escritor w(b);
+
+    const CabeceraArchivo& c = p.cabecera;
+    w.Entero(kVersion, c.version);
+    w.Linea("[Impresora]");
+    w.Texto(kPrinterName, c.impresoras.empty() ? QString() : c.impresoras.front());
+    w.Entero(kOrientacion, c.dmOrientation.value_or(1));
+    w.Entero(kCodigoPapel, c.dmPaperSize.value_or(9));
+    w.Texto(kPaperSize, c.paperSize.value_or(QString()));
+    w.Texto(kPrintableArea, c.printableArea.value_or(QString()));
+    w.Decimal(kPapermmx, c.papermmx.value_or(0));
+    w.Decimal(kPapermmy, c.papermmy.value_or(0));
+    w.Entero(kPliegos, c.nPliegos.value_or(0));
+    w.Linea("[Imagen]");
+    w.Texto(kPath, c.rutaFondo.value_or(QString()));
+    w.Entero(kImprimirImagen, c.imprimirImagen.value_or(true) ? 1 : 0);
+    w.Entero(kImgLeft, c.imgLeft.value_or(0));
+    w.Entero(kImgTop, c.imgTop.value_or(0));
+    w.Entero(kImgWidth, c.imgWidth.value_or(0));
+    w.Entero(kImgHeight, c.imgHeight.value_or(0));
+    w.Entero(kBordeLeft, c.bordeLeft.value_or(0));
+    w.Entero(kBordeTop, c.bordeTop.value_or(0));
+    w.Entero(kBordeRight, c.bordeRight.value_or(0));
+    w.Entero(kBordeBottom, c.bordeBottom.value_or(0));
+    w.Entero(kAjuste, c.ajuste.value_or(1));
+
+    std::uint64_t indice = 0;
+    for (const EtiquetaArchivo& e : p.etiquetas) {
+        b.append("[Etiqueta_");
+        char numero[24];
+        const auto r = std::to_chars(numero, numero + sizeof numero, indice++);
+        b.append(numero, r.ptr - numero);
+        b.append("]\n");
+        const std::int32_t codigo = CodigoDeTipo(e.tipo);
+        w.Entero(kType, codigo);
+        switch (e.tipo) {
+        case kTextoVariable:
+            EscribeItems(w, e);
+            EscribeNumero(w, e);
+            break;
+        case kImagenVariable:
+        case kQRVariable:
+            EscribeItems(w, e);
+            w.Decimal(kXmm, Decimas(e.x));
+            w.Decimal(kYmm, Decimas(e.y));
+            w.Entero(kWidth, e.ancho.value_or(0));
+            w.Entero(kHeight, e.alto.value_or(0));
+            w.Entero(kEnBlanco, e.imagenEnBlanco.value_or(true) ? 1 : 0);
+            break;
+        case kCode39:
+        case kCode128:
+            w.Entero(kWidth, e.ancho.value_or(0));
+            w.Entero(kHeight, e.alto.value_or(0));
+            w.Decimal(kXmm, Decimas(e.x));
+            w.Decimal(kYmm, Decimas(e.y));
+            w.Entero(kDesde, e.desde.value_or(0));
+            w.Entero(kHasta, e.hasta.value_or(0));
+            w.Entero(kIncremento, e.incremento.value_or(1));
+            w.Entero(kDigitos, e.digitos.value_or(4));
+            w.Texto(kCompletarCon, QString(e.completarCon.value_or(QChar(u'0'))));
+            w.Texto(kTextoPrevio, e.textoPrevio.value_or(QString()));
+            w.Texto(kTextoSig, e.textoSig.value_or(QString()));
+            w.Entero(kInclinacion, e.inclinacion.value_or(0));
+            break;
+        default:
+            EscribeNumero(w, e);
+            break;
+        }
+    }
+    b.append("\r\n");
+    return b;
+}
+
+void GuardaArchivo(const QString& ruta, const QByteArray& bytes) {
+    QSaveFile archivo(ruta);
+    auto falla = [&](const QString& razon) {
+        throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + razon +
+                          QStringLiteral(")"));
+    };
+    // The old file is replaced only by a complete new one.
+    archivo.setDirectWriteFallback(false);
+    if (!archivo.open(QIODevice::WriteOnly))
+        falla(archivo.errorString());
+    if (archivo.write(bytes) != bytes.size()) {
+        const QString razon = archivo.errorString();
+        archivo.cancelWriting();
+        falla(razon);
+    }
+    if (!archivo.commit())
+        falla(archivo.errorString());
+}
+
+// ---------------------------------------------------------------------------
+// Number forms
+
+QString FormaDecimal(double valor) {
+    char texto[32];
+    const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 6);
+    return QString::fromLatin1(texto, r.ptr - texto);
+}
+
+std::int32_t EnteroCompleto(QStringView valor, std::int32_t defecto) {
+    return Completo<std::int32_t>(valor).value_or(defecto);
+}
+
+std::int64_t EnteroCompleto64(QStringView valor, std::int64_t defecto) {
+    return Completo<std::int64_t>(valor).value_or(defecto);
+}
+
+std::int32_t NumeroInicial(QStringView valor, bool* blanco) {
+    const qsizetype i = SaltaBlancos(valor);
+    if (blanco)
+        *blanco = i == valor.size();
+    return Satura<std::int32_t>(LeeDigitos(valor, i));
+}
+
+std::int64_t NumeroInicial64(QStringView valor) {
+    return Satura<std::int64_t>(LeeDigitos(valor, SaltaBlancos(valor)));
+}
+
+std::uint64_t NumeroInicialSinSigno(QStringView valor, bool* blanco) {
+    const qsizetype i = SaltaBlancos(valor);
+    if (blanco)
+        *blanco = i == valor.size();
+    const Digitos d = LeeDigitos(valor, i);
+    if (!d.hay)
+        return 0;
+    if (d.desborda)
+        return std::numeric_limits<std::uint64_t>::max();
+    return d.negativo ? std::uint64_t(0) - d.magnitud : d.magnitud;
+}
+
+double NumeroInicialDecimal(QStringView valor, bool* blanco) {
+    qsizetype i = SaltaBlancos(valor);
+    if (blanco)
+        *blanco = i == valor.size();
+    const qsizetype inicio = i;
+    const qsizetype n = valor.size();
+    if (i < n && (valor[i] == u'+' || valor[i] == u'-'))
+        ++i;
+    bool cifras = false;
+    while (i < n && EsDigito(valor[i])) {
+        ++i;
+        cifras = true;
+    }
+    if (i < n && valor[i] == u'.') {
+        ++i;
+        while (i < n && EsDigito(valor[i])) {
+            ++i;
+            cifras = true;
+        }
+    }
+    if (!cifras)
+        return 0;
+    if (i < n && (valor[i] == u'e' || valor[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (valor[j] == u'+' || valor[j] == u'-'))
+            ++j;
+        if (j < n && EsDigito(valor[j])) {
+            while (j < n && EsDigito(valor[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return ConvierteDecimal(valor.mid(inicio, i - inicio).toLatin1());
+}
+
+std::int32_t EnteroEstricto(QStringView valor) {
+    const Digitos d = LeeDigitos(valor, SaltaBlancos(valor));
+    if (!d.hay)
+        throw ErrorConversion{QStringLiteral("'%1' is not a valid integer value").arg(valor)};
+    const auto n = EnRango<std::int32_t>(d);
+    if (!n)
+        throw ErrorConversion{QStringLiteral("'%1' is out of range").arg(valor)};
+    return *n;
+}
+
+void LeeEnteroLargo(const QString& linea, qsizetype posicion, std::int32_t& destino) {
+    if (posicion < 0 || posicion > linea.size())
+        throw std::out_of_range("LeeEnteroLargo: position past the end of the line");
+    bool blanco = false;
+    const std::int32_t n = NumeroInicial(QStringView(linea).mid(posicion), &blanco);
+    if (!blanco)
+        destino = n;
+}
+
+void LeeEntero(const QString& linea, qsizetype posicion, std::int32_t& destino) {
+    LeeEnteroLargo(linea, posicion, destino);
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+double DecimasDeMm(double mm) {
+    return std::floor(100.0 * mm + 0.5) / 10.0;
+}
+
+int PixelesDePosicion(int pixeles, bool enDecimas) {
+    return enDecimas ? static_cast<int>(std::floor(pixeles / 10.0 + 0.5)) : pixeles;
+}
+
+double AcotaMm(double mm, int pxPantalla, int mmPantalla) {
+    if (std::isnan(mm) || pxPantalla <= 0 || mmPantalla <= 0)
+        return 0;
+    const double limite = (double(std::numeric_limits<std::int32_t>::max()) - 1.0) *
+                          double(mmPantalla) / double(pxPantalla);
+    return std::clamp(mm, -limite, limite);
+}
+
+// ---------------------------------------------------------------------------
+// Font styles
+
+QString PalabrasEstilo(const EstiloFuente& estilo) {
+    QString r;
+    if (estilo.negrita)
+        r += QLatin1StringView("fsBold|");
+    if (estilo.cursiva)
+        r += QLatin1StringView("fsItalic|");
+    if (estilo.subrayado)
+        r += QLatin1StringView("fsUnderline");
+    if (estilo.tachado)
+        r += QLatin1StringView("fsStrikeOut");
+    return r;
+}
+
+EstiloFuente EstiloDePalabras(QStringView valor) {
+    EstiloFuente e;
+    e.negrita = valor.contains(QLatin1StringView("fsBold"));
+    e.cursiva = valor.contains(QLatin1StringView("fsItalic"));
+    e.subrayado = valor.contains(QLatin1StringView("fsUnderline"));
+    e.tachado = valor.contains(QLatin1StringView("fsStrikeOut"));
+    return e;
+}
+
+} // namespace archivo

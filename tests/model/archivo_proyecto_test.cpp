@@ -1,0 +1,1046 @@
+// The project file without a window: value forms, read forms, encodings and
+// lines, the reader's order rules, its errors, the writer's bytes and the
+// round trip writer → reader → writer.
+#include "model/ArchivoProyecto.h"
+
+#include "platform/Excepciones.h"
+#include "texts/Textos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <signal.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace archivo;
+
+namespace {
+
+QByteArray Lee(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(no se pudo leer)");
+    return f.readAll();
+}
+
+void Escribe(const QString& ruta, const QByteArray& bytes) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A file made of lines, each ended by LF, as the writer ends them, then CR LF.
+QByteArray Archivo(std::initializer_list<const char*> lineas, bool bom = true) {
+    QByteArray b = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const char* l : lineas) {
+        b += l;
+        b += '\n';
+    }
+    return b + "\r\n";
+}
+
+LecturaProyecto LeeTexto(std::initializer_list<const char*> lineas) {
+    return LeeDescripcion(Archivo(lineas));
+}
+
+// The screen conversion of the main window: millimetres to whole pixels,
+// halves away from zero.
+int MmAPx(double mm, int px, int mmPantalla) {
+    return static_cast<int>(std::round(static_cast<double>(px) * mm / mmPantalla));
+}
+
+// ---------------------------------------------------------------------------
+// The worked example: an A4 project for a 600-dpi printer, 500 sheets, one
+// variable-text label, saved on a screen of 1920 pixels over 344 mm.
+
+const char* const kEjemplo[] = {
+    "major_minor_version=1002",
+    "[Impresora]",
+    "PrinterName=Office printer",
+    "dmOrientation=1",
+    "dmPaperSize=9",
+    "PaperSize=A4",
+    "PrintableArea=210 × 297  mm",
+    "papermmx=209.973",
+    "papermmy=297.011",
+    "n_pliegos=500",
+    "[Imagen]",
+    "Path=",
+    "ImprimirImagen=1",
+    "img_Left=0",
+    "img_Top=0",
+    "img_Width=1172",
+    "img_Height=1658",
+    "borde_left=0",
+    "borde_top=0",
+    "borde_right=0",
+    "borde_bottom=0",
+    "ajuste_predeterminado=1",
+    "[Etiqueta_0]",
+    "Type=1",
+    "vDataSize=2",
+    "vDataItem=Madrid",
+    "vDataItem=Lima",
+    "Texto=City: Madrid",
+    "X_mm=179.2",
+    "Y_mm=107.5",
+    "Width=163",
+    "Desde=0",
+    "Hasta=0",
+    "Incremento=1",
+    "Digitos=4",
+    "CompletarCon=0",
+    "TextoPrevio=City: ",
+    "TextoSig=",
+    "Font_name=Arial",
+    "Font_size=20",
+    "Font_style=fsBold|",
+    "Font_color_r=0",
+    "Font_color_g=0",
+    "Font_color_b=0",
+    "Inclinacion=0",
+    "Alignment=0",
+    "Numeracion=0",
+};
+
+QByteArray BytesEjemplo() {
+    QByteArray b("\xEF\xBB\xBF");
+    for (const char* l : kEjemplo)
+        b += QByteArray(l) + '\n';
+    return b + "\r\n";
+}
+
+DescripcionProyecto DescripcionEjemplo() {
+    DescripcionProyecto p;
+    CabeceraArchivo& c = p.cabecera;
+    c.version = 1002;
+    c.impresoras = {QStringLiteral("Office printer")};
+    c.dmOrientation = 1;
+    c.dmPaperSize = 9;
+    c.paperSize = QStringLiteral("A4");
+    c.printableArea = QStringLiteral("210 × 297  mm");
+    c.papermmx = 4960 * 25.4 / 600;
+    c.papermmy = 7016 * 25.4 / 600;
+    c.nPliegos = 500;
+    c.rutaFondo = QString();
+    c.imprimirImagen = true;
+    c.imgLeft = 0;
+    c.imgTop = 0;
+    c.imgWidth = 1172;
+    c.imgHeight = 1658;
+    c.bordeLeft = c.bordeTop = c.bordeRight = c.bordeBottom = 0;
+    c.ajuste = 1;
+
+    EtiquetaArchivo e;
+    e.tipo = kTextoVariable;
+    e.items = QStringList{QStringLiteral("Madrid"), QStringLiteral("Lima")};
+    e.texto = QStringLiteral("City: Madrid");
+    // Left 100 px and Top 60 px on a screen of 1920 px over 344 mm.
+    e.x = Posicion{DecimasDeMm(344.0 * 100 / 1920), true};
+    e.y = Posicion{DecimasDeMm(344.0 * 60 / 1920), true};
+    e.ancho = 163;
+    e.desde = 0;
+    e.hasta = 0;
+    e.incremento = 1;
+    e.digitos = 4;
+    e.completarCon = QChar(u'0');
+    e.textoPrevio = QStringLiteral("City: ");
+    e.textoSig = QString();
+    e.fuenteNombre = QStringLiteral("Arial");
+    e.fuenteTamano = 20;
+    e.fuenteEstilo = EstiloFuente{true, false, false, false};
+    e.fuenteColor = 0;
+    e.inclinacion = 0;
+    e.alineacion = 0;
+    e.numeracion = 0;
+    p.etiquetas.push_back(e);
+    return p;
+}
+
+TEST(ArchivoProyecto, ElEjemploSeEscribeByteAByte) {
+    const QByteArray escrito = EscribeDescripcion(DescripcionEjemplo());
+    EXPECT_EQ(escrito, BytesEjemplo());
+    EXPECT_TRUE(escrito.endsWith("Numeracion=0\n\r\n"));
+    EXPECT_TRUE(escrito.startsWith("\xEF\xBB\xBFmajor_minor_version=1002\n"));
+}
+
+TEST(ArchivoProyecto, ElEjemploSeLeeYVuelveAEscribirseIgual) {
+    const LecturaProyecto r = LeeDescripcion(BytesEjemplo());
+    ASSERT_FALSE(r.error) << r.error->toStdString();
+    const CabeceraArchivo& c = r.proyecto.cabecera;
+    EXPECT_EQ(c.version, 1002);
+    EXPECT_EQ(c.impresoras, std::vector<QString>{QStringLiteral("Office printer")});
+    EXPECT_EQ(c.paperSize, QStringLiteral("A4"));
+    EXPECT_DOUBLE_EQ(*c.papermmx, 209.973);
+    EXPECT_EQ(c.nPliegos, 500u);
+    EXPECT_FALSE(c.rutaFondo); // an empty Path= is ignored
+    EXPECT_EQ(c.imgHeight, 1658);
+    ASSERT_EQ(r.proyecto.etiquetas.size(), 1u);
+    const EtiquetaArchivo& e = r.proyecto.etiquetas[0];
+    EXPECT_EQ(e.tipo, kTextoVariable);
+    EXPECT_EQ(*e.items, (QStringList{QStringLiteral("Madrid"), QStringLiteral("Lima")}));
+    EXPECT_EQ(e.textoPrevio, QStringLiteral("City: "));
+    EXPECT_EQ(e.fuenteEstilo, (EstiloFuente{true, false, false, false}));
+    EXPECT_FALSE(e.alto); // a text section has no height
+    // Lines 29 and 30 give Left 100 and Top 60 on the same screen.
+    EXPECT_EQ(PixelesDePosicion(MmAPx(e.x->valor, 1920, 344), e.x->enDecimas), 100);
+    EXPECT_EQ(PixelesDePosicion(MmAPx(e.y->valor, 1920, 344), e.y->enDecimas), 60);
+    EXPECT_EQ(EscribeDescripcion(r.proyecto), BytesEjemplo());
+}
+
+TEST(ArchivoProyecto, UnProyectoSinEtiquetasSonLas22LineasDeCabecera) {
+    DescripcionProyecto p = DescripcionEjemplo();
+    p.etiquetas.clear();
+    const QByteArray b = EscribeDescripcion(p);
+    QByteArray esperado("\xEF\xBB\xBF");
+    for (int i = 0; i < 22; ++i)
+        esperado += QByteArray(kEjemplo[i]) + '\n';
+    EXPECT_EQ(b, esperado + "\r\n");
+    const LecturaProyecto r = LeeDescripcion(b);
+    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.proyecto.etiquetas.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Value forms
+
+TEST(ArchivoProyecto, FormaDecimal) {
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {
+        {209.97333, "209.973"},   {297, "297"},         {179.2, "179.2"},     {0.0001, "0.0001"},
+        {1e6, "1e+06"},           {1234567, "1.23457e+06"}, {1e-5, "1e-05"}, {0, "0"},
+        {-0.5, "-0.5"},           {999999.4, "999999"}, {999999.5, "1e+06"}, {123456, "123456"},
+        {0.000123456789, "0.000123457"}, {1.5e300, "1.5e+300"}, {-2.5e-7, "-2.5e-07"},
+        {100.0, "100"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormaDecimal(c.valor), QString::fromLatin1(c.texto)) << c.texto;
+}
+
+TEST(ArchivoProyecto, LosNumerosNoDependenDeLaConfiguracionRegional) {
+    const QLocale previo;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    // The C library's own locale too, when the system has one with a decimal comma.
+    const std::string cPrevio = std::setlocale(LC_NUMERIC, nullptr);
+    bool conComa = false;
+    for (const char* nombre : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, nombre)) {
+            conComa = true;
+            break;
+        }
+    EXPECT_EQ(FormaDecimal(209.97333), QStringLiteral("209.973"));
+    EXPECT_EQ(FormaDecimal(1234567), QStringLiteral("1.23457e+06"));
+    EXPECT_DOUBLE_EQ(NumeroInicialDecimal(u"297.011"), 297.011);
+    EXPECT_DOUBLE_EQ(NumeroInicialDecimal(u"1,5"), 1.0); // a comma is no decimal point
+    const QByteArray b = EscribeDescripcion(DescripcionEjemplo());
+    std::setlocale(LC_NUMERIC, cPrevio.c_str());
+    QLocale::setDefault(previo);
+    EXPECT_EQ(b, BytesEjemplo());
+    if (!conComa)
+        std::cout << "[   NOTA   ] no C locale with a decimal comma on this system\n";
+}
+
+// ---------------------------------------------------------------------------
+// Read forms
+
+TEST(ArchivoProyecto, EnteroCompleto) {
+    const struct {
+        const char16_t* valor;
+        std::int32_t esperado;
+    } casos[] = {
+        {u"12", 12},
+        {u"  -7", -7},
+        {u"+5", 5},
+        {u"7x", 99},
+        {u"", 99},
+        {u" ", 99},
+        {u"-", 99},
+        {u"1 ", 99}, // nothing may follow the digits
+        {u"0x10", 99},
+        {u"1.0", 99},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 99},
+        {u"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {u"-2147483649", 99},
+        {u"99999999999999999999999", 99},
+        {u"\u0663", 99}, // only ASCII digits
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(EnteroCompleto(c.valor, 99), c.esperado)
+            << QString::fromUtf16(c.valor).toStdString();
+
+    EXPECT_EQ(EnteroCompleto64(u"9223372036854775807", 1), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(EnteroCompleto64(u"-9223372036854775808", 1),
+              std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(EnteroCompleto64(u"9223372036854775808", 1), 1);
+    EXPECT_EQ(EnteroCompleto64(u"5000000000", 1), 5000000000);
+}
+
+TEST(ArchivoProyecto, NumeroInicial) {
+    const struct {
+        const char16_t* valor;
+        std::int32_t esperado;
+        bool blanco;
+    } casos[] = {
+        {u"12abc", 12, false},
+        {u"  -3.7", -3, false},
+        {u"abc", 0, false},
+        {u"", 0, true},
+        {u"  \t", 0, true},
+        {u"+", 0, false},
+        {u"-x5", 0, false},
+        {u"99999999999", std::numeric_limits<std::int32_t>::max(), false},
+        {u"-99999999999", std::numeric_limits<std::int32_t>::min(), false},
+        {u"007", 7, false},
+    };
+    for (const auto& c : casos) {
+        bool blanco = !c.blanco;
+        EXPECT_EQ(NumeroInicial(c.valor, &blanco), c.esperado)
+            << QString::fromUtf16(c.valor).toStdString();
+        EXPECT_EQ(blanco, c.blanco) << QString::fromUtf16(c.valor).toStdString();
+    }
+    EXPECT_EQ(NumeroInicial64(u"-9223372036854775809x"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(NumeroInicial64(u" 123456789012 "), 123456789012);
+
+    constexpr auto maximo = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(NumeroInicialSinSigno(u"18446744073709551615"), maximo);
+    EXPECT_EQ(NumeroInicialSinSigno(u"18446744073709551616"), maximo);
+    EXPECT_EQ(NumeroInicialSinSigno(u"-1"), maximo);
+    EXPECT_EQ(NumeroInicialSinSigno(u"12 pliegos"), 12u);
+    EXPECT_EQ(NumeroInicialSinSigno(u"abc"), 0u);
+}
+
+TEST(ArchivoProyecto, NumeroInicialDecimal) {
+    const struct {
+        const char16_t* valor;
+        double esperado;
+    } casos[] = {
+        {u"209.973", 209.973}, {u" 1e+06x", 1e6}, {u"1e", 1},        {u"1e+", 1},
+        {u"-.5", -0.5},        {u".", 0},         {u"5.", 5},         {u"1.5e-3mm", 1.5e-3},
+        {u"inf", 0},           {u"nan", 0},       {u"0x1p3", 0},      {u"1,5", 1},
+        {u"+2.5", 2.5},        {u"abc", 0},       {u"-0.0001", -0.0001},
+    };
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(NumeroInicialDecimal(c.valor), c.esperado)
+            << QString::fromUtf16(c.valor).toStdString();
+    EXPECT_TRUE(std::isinf(NumeroInicialDecimal(u"1e999")));
+    bool blanco = false;
+    NumeroInicialDecimal(u"   ", &blanco);
+    EXPECT_TRUE(blanco);
+}
+
+TEST(ArchivoProyecto, EnteroEstricto) {
+    EXPECT_EQ(EnteroEstricto(u"0"), 0);
+    EXPECT_EQ(EnteroEstricto(u" 5abc"), 5);
+    EXPECT_EQ(EnteroEstricto(u"-2147483648"), std::numeric_limits<std::int32_t>::min());
+    for (const char16_t* malo : {u"abc", u"", u"  ", u"-", u"2147483648", u"x1"}) {
+        try {
+            EnteroEstricto(malo);
+            ADD_FAILURE() << QString::fromUtf16(malo).toStdString();
+        } catch (const ErrorConversion& e) {
+            EXPECT_TRUE(e.mensaje.contains(QString::fromUtf16(malo))) << e.mensaje.toStdString();
+        }
+    }
+}
+
+TEST(ArchivoProyecto, LeeEnteroLargoYLeeEntero) {
+    const QString clave = QStringLiteral("borde_left=");
+    const struct {
+        const char* resto;
+        std::int32_t inicial, esperado;
+    } casos[] = {
+        {"", 42, 42},     {"   ", 42, 42},   {"x", 42, 0},
+        {"-250mm", 42, -250}, {"99999999999", 0, std::numeric_limits<std::int32_t>::max()},
+        {"-99999999999", 0, std::numeric_limits<std::int32_t>::min()},
+    };
+    for (const auto& c : casos) {
+        const QString linea = clave + QString::fromLatin1(c.resto);
+        std::int32_t largo = c.inicial, corto = c.inicial;
+        LeeEnteroLargo(linea, clave.size(), largo);
+        LeeEntero(linea, clave.size(), corto);
+        EXPECT_EQ(largo, c.esperado) << c.resto;
+        EXPECT_EQ(corto, c.esperado) << c.resto;
+    }
+    std::int32_t n = 0;
+    EXPECT_THROW(LeeEnteroLargo(clave, clave.size() + 1, n), std::out_of_range);
+    EXPECT_THROW(LeeEntero(clave, clave.size() + 1, n), std::out_of_range);
+}
+
+TEST(ArchivoProyecto, CodigosDeTipo) {
+    const std::pair<std::int32_t, std::int32_t> casos[] = {
+        {0, kNumero},         {1, kTextoVariable}, {2, kImagenVariable},
+        {3, kQRVariable},     {4, kCode39},        {5, kCode128},
+    };
+    for (const auto& [codigo, tipo] : casos) {
+        EXPECT_EQ(TipoDeCodigo(codigo), tipo);
+        EXPECT_EQ(CodigoDeTipo(tipo), codigo);
+    }
+    EXPECT_FALSE(TipoDeCodigo(6));
+    EXPECT_FALSE(TipoDeCodigo(-1));
+}
+
+TEST(ArchivoProyecto, PosicionesEnDecimasConRedondeoHaciaArriba) {
+    const struct {
+        double mm, decimas;
+    } casos[] = {
+        {10.746, 107.5}, {10.744, 107.4}, {17.9167, 179.2}, {10.75, 107.5}, {0, 0},
+        {-1.234, -12.3}, {-1.236, -12.4}, {2500.004, 25000},
+    };
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(DecimasDeMm(c.mm), c.decimas) << c.mm;
+    EXPECT_EQ(PixelesDePosicion(1000, true), 100);
+    EXPECT_EQ(PixelesDePosicion(1005, true), 101);
+    EXPECT_EQ(PixelesDePosicion(-1005, true), -100);
+    EXPECT_EQ(PixelesDePosicion(1005, false), 1005);
+    // Whatever a file holds, the screen conversion stays within 32 bits.
+    for (double mm : {1e300, -1e300, HUGE_VAL, -HUGE_VAL}) {
+        const double acotado = AcotaMm(mm, 1920, 527);
+        EXPECT_LE(std::abs(1920.0 * acotado / 527), 2147483647.0) << mm;
+    }
+    EXPECT_EQ(AcotaMm(std::nan(""), 1920, 527), 0);
+    EXPECT_EQ(AcotaMm(210, 1920, 527), 210);
+}
+
+TEST(ArchivoProyecto, PalabrasDeEstilo) {
+    for (int bits = 0; bits < 16; ++bits) {
+        const EstiloFuente e{bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)};
+        const QString palabras = PalabrasEstilo(e);
+        EXPECT_EQ(EstiloDePalabras(palabras), e) << palabras.toStdString();
+    }
+    EXPECT_EQ(PalabrasEstilo({true, false, false, true}), QStringLiteral("fsBold|fsStrikeOut"));
+    EXPECT_EQ(PalabrasEstilo({false, false, true, true}),
+              QStringLiteral("fsUnderlinefsStrikeOut"));
+    EXPECT_EQ(PalabrasEstilo({true, true, true, true}),
+              QStringLiteral("fsBold|fsItalic|fsUnderlinefsStrikeOut"));
+    EXPECT_EQ(PalabrasEstilo({}), QString());
+    EXPECT_EQ(EstiloDePalabras(u"xxfsItalicyy"), (EstiloFuente{false, true, false, false}));
+    EXPECT_EQ(EstiloDePalabras(u"bold"), EstiloFuente{});
+}
+
+// ---------------------------------------------------------------------------
+// Encodings and lines
+
+TEST(ArchivoProyecto, LineasPartidasEnCrLfCrYLf) {
+    const struct {
+        const char* texto;
+        std::vector<QString> lineas;
+    } casos[] = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\n", {"a"}},
+        {"\n\n", {"", ""}},
+        {"a\n\r\n", {"a", ""}},
+        {"", {}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DivideLineas(QString::fromLatin1(c.texto)), c.lineas) << c.texto;
+}
+
+TEST(ArchivoProyecto, TextoSegunSuMarcaDeOrden) {
+    // UTF-8 with its mark; without one, Windows-1252.
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC")), QStringLiteral("é€"));
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xE9\x80\x81\x8D\x8F\x90\x9D\x9F\xA0")),
+              QString::fromUtf16(u"é€\u0081\u008D\u008F\u0090\u009DŸ\u00A0"));
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xC3\xA9")), QStringLiteral("Ã©"));
+    // UTF-16 little- and big-endian.
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xFF\xFE\xE9\x00\xAC\x20", 6)), QStringLiteral("é€"));
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xFE\xFF\x00\xE9\x20\xAC", 6)), QStringLiteral("é€"));
+    EXPECT_EQ(DecodificaTexto(QByteArray()), QString());
+}
+
+TEST(ArchivoProyecto, ElMismoProyectoEnCadaCodificacion) {
+    const QString texto = QString::fromUtf8(BytesEjemplo().mid(3)).replace(
+        QStringLiteral("Lima"), QStringLiteral("Bogotá"));
+    const LecturaProyecto utf8 = LeeDescripcion(QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
+    ASSERT_FALSE(utf8.error);
+    ASSERT_EQ(utf8.proyecto.etiquetas.size(), 1u);
+    EXPECT_EQ(utf8.proyecto.etiquetas[0].items->at(1), QStringLiteral("Bogotá"));
+
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF"), ansi;
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        le += char(u & 0xFF);
+        le += char(u >> 8);
+        be += char(u >> 8);
+        be += char(u & 0xFF);
+        ansi += char(u); // these Latin-1 letters are the same in 1252
+    }
+    for (const QByteArray& bytes : {le, be, ansi}) {
+        const LecturaProyecto r = LeeDescripcion(bytes);
+        ASSERT_FALSE(r.error);
+        EXPECT_EQ(r.proyecto, utf8.proyecto);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Order rules
+
+TEST(ArchivoProyecto, UnaLineaVaciaAntesDeLaPrimeraEtiquetaVuelveALaCabecera) {
+    // The empty line ends the label part; the next lines are header lines:
+    // Type= and Texto= make nothing there, n_pliegos= is read.
+    const LecturaProyecto r = LeeTexto(
+        {"major_minor_version=1002", "[Etiqueta_0]", "", "Type=0", "Texto=A", "n_pliegos=7"});
+    ASSERT_FALSE(r.error);
+    EXPECT_TRUE(r.proyecto.etiquetas.empty());
+    EXPECT_EQ(r.proyecto.cabecera.nPliegos, 7u);
+
+    // Once a label exists, no line ends the label part: header keys after it
+    // are not recognised.
+    const LecturaProyecto s =
+        LeeTexto({"[Etiqueta_0]", "Type=0", "Texto=A", "", "n_pliegos=7", "[Etiqueta_1]"});
+    ASSERT_EQ(s.proyecto.etiquetas.size(), 1u);
+    EXPECT_FALSE(s.proyecto.cabecera.nPliegos);
+}
+
+TEST(ArchivoProyecto, UnTextoPrevioQueContieneUnaClaveSeLeeComoEsaClave) {
+    const LecturaProyecto r = LeeTexto({"major_minor_version=1002", "[Etiqueta_0]", "Type=0",
+                                        "Texto=A", "TextoPrevio=X_mm=5", "TextoSig=Width=9"});
+    ASSERT_EQ(r.proyecto.etiquetas.size(), 1u);
+    const EtiquetaArchivo& e = r.proyecto.etiquetas[0];
+    EXPECT_EQ(e.x, (Posicion{5, true}));
+    EXPECT_FALSE(e.textoPrevio);
+    EXPECT_EQ(e.ancho, 9);
+    EXPECT_FALSE(e.textoSig);
+}
+
+TEST(ArchivoProyecto, LasEtiquetasSeHacenEnSuLineaYLoAnteriorActuaSobreLaPrevia) {
+    const LecturaProyecto r = LeeTexto({
+        "major_minor_version=1002",
+        "[Etiqueta_5]", "Type=0", "Texto=A", "X_mm=10",
+        "[Etiqueta_2]", "Type=0", "X_mm=50", "Texto=B", // X_mm=50 acts on A
+        "[Etiqueta_9]", "Type=6", "Texto=C",            // keeps the kind read before
+        "[Etiqueta_1]", "Type=4", "Width=77", "Height=22", "Desde=9",
+        "[Etiqueta_3]", "Type=6", "Texto=D",            // a Code 39 label by its Texto=
+    });
+    ASSERT_FALSE(r.error);
+    const auto& et = r.proyecto.etiquetas;
+    ASSERT_EQ(et.size(), 5u);
+    EXPECT_EQ(et[0].texto, QStringLiteral("A"));
+    EXPECT_EQ(et[0].x, (Posicion{50, true}));
+    EXPECT_EQ(et[1].texto, QStringLiteral("B"));
+    EXPECT_FALSE(et[1].x);
+    EXPECT_EQ(et[2].tipo, kNumero);
+    EXPECT_EQ(et[2].texto, QStringLiteral("C"));
+    EXPECT_EQ(et[3].tipo, kCode39);
+    EXPECT_EQ(et[3].ancho, 77);
+    EXPECT_EQ(et[3].alto, 22);
+    EXPECT_EQ(et[3].desde, 9);
+    EXPECT_EQ(et[4].tipo, kCode39);
+    EXPECT_EQ(et[4].texto, QStringLiteral("D"));
+}
+
+TEST(ArchivoProyecto, LineasEnLugaresFijos) {
+    // Image section: the five lines after the items, each only with its key,
+    // each used up all the same.
+    const LecturaProyecto r = LeeTexto({
+        "major_minor_version=1002",
+        "[Etiqueta_0]",
+        "Type=2",
+        "vDataSize=0",
+        "Y_mm=3",           // the X_mm line: no X_mm
+        "Y_mm=4",
+        "Width=",           // default 30
+        "Height=11",
+        "imagenEnBlanco=0",
+        "X_mm=9",           // a key-search line again
+        "[Etiqueta_1]",
+        "Type=5",
+        "Height=7",         // the Width line: no Width
+        "Height=8",
+        "Font_color_r=300", // low 8 bits
+        "Font_color_g=-1",
+        "X_mm=5",           // the blue line: no blue, and no position read
+        "Font_size=abc",
+    });
+    ASSERT_FALSE(r.error) << r.error->toStdString();
+    const auto& et = r.proyecto.etiquetas;
+    ASSERT_EQ(et.size(), 2u);
+    EXPECT_EQ(et[0].tipo, kImagenVariable);
+    EXPECT_EQ(et[0].items, QStringList());
+    EXPECT_EQ(et[0].x, (Posicion{9, true}));
+    EXPECT_EQ(et[0].y, (Posicion{4, true}));
+    EXPECT_EQ(et[0].ancho, 30);
+    EXPECT_EQ(et[0].alto, 11);
+    EXPECT_EQ(et[0].imagenEnBlanco, false);
+    EXPECT_EQ(et[1].tipo, kCode128);
+    EXPECT_FALSE(et[1].ancho);
+    EXPECT_EQ(et[1].alto, 8);
+    EXPECT_EQ(et[1].fuenteColor, 44u | (255u << 8));
+    EXPECT_FALSE(et[1].x);
+    EXPECT_EQ(et[1].fuenteTamano, 8);
+}
+
+TEST(ArchivoProyecto, ValoresDeLasClavesDeEtiqueta) {
+    const struct {
+        const char* linea;
+        std::function<void(const EtiquetaArchivo&)> comprueba;
+    } casos[] = {
+        {"CompletarCon= ", [](auto& e) { EXPECT_EQ(e.completarCon, QChar(u' ')); }},
+        {"CompletarCon=", [](auto& e) { EXPECT_EQ(e.completarCon, QChar(u' ')); }},
+        {"CompletarCon=ab", [](auto& e) { EXPECT_EQ(e.completarCon, QChar(u'a')); }},
+        {"Desde=x", [](auto& e) { EXPECT_EQ(e.desde, 1); }},
+        {"Desde=-9223372036854775808",
+         [](auto& e) { EXPECT_EQ(e.desde, std::numeric_limits<std::int64_t>::min()); }},
+        {"Hasta=12abc", [](auto& e) { EXPECT_EQ(e.hasta, 12); }},
+        {"Incremento=-3", [](auto& e) { EXPECT_EQ(e.incremento, -3); }},
+        {"Digitos=", [](auto& e) { EXPECT_EQ(e.digitos, 0); }},
+        {"Width=abc", [](auto& e) { EXPECT_EQ(e.ancho, 20); }},
+        {"Font_name=Liberation Serif", [](auto& e) { EXPECT_EQ(e.fuenteNombre, QStringLiteral("Liberation Serif")); }},
+        {"Font_style=fsItalic|fsUnderline",
+         [](auto& e) { EXPECT_EQ(e.fuenteEstilo, (EstiloFuente{false, true, true, false})); }},
+        {"Inclinacion=-900", [](auto& e) { EXPECT_EQ(e.inclinacion, -900); }},
+        {"Aligment=1", [](auto& e) { EXPECT_EQ(e.alineacion, 2); }},
+        {"Aligment=7", [](auto& e) { EXPECT_EQ(e.alineacion, 2); }},
+        {"Aligment=0", [](auto& e) { EXPECT_EQ(e.alineacion, 0); }},
+        {"Aligment=x", [](auto& e) { EXPECT_EQ(e.alineacion, 0); }},
+        {"Alignment=1", [](auto& e) { EXPECT_EQ(e.alineacion, 1); }},
+        {"Height=5", [](auto& e) { EXPECT_FALSE(e.alto); }}, // not a key of text sections
+    };
+    for (const auto& c : casos) {
+        const LecturaProyecto r =
+            LeeTexto({"major_minor_version=1002", "[Etiqueta_0]", "Type=0", "Texto=A", c.linea});
+        ASSERT_FALSE(r.error) << c.linea;
+        ASSERT_EQ(r.proyecto.etiquetas.size(), 1u) << c.linea;
+        SCOPED_TRACE(c.linea);
+        c.comprueba(r.proyecto.etiquetas[0]);
+    }
+}
+
+TEST(ArchivoProyecto, VersionesAntiguas) {
+    const struct {
+        const char* version;
+        const char* numeracion;
+        std::optional<std::int32_t> esperada;
+        bool decimas;
+    } casos[] = {
+        {nullptr, "Numeracion=1", 3, false},
+        {"major_minor_version=102", "Numeracion=1", 3, false},
+        {"major_minor_version=103", "Numeracion=1", 3, true},
+        {"major_minor_version=301", "Numeracion=0", 0, true},
+        {"major_minor_version=301", "Numeracion=1", 3, true},
+        {"major_minor_version=301", "Numeracion=2", std::nullopt, true},
+        {"major_minor_version=302", "Numeracion=1", 1, true},
+        {"major_minor_version=302", "Numeracion=2", 2, true},
+        {"major_minor_version=1002", "Numeracion=1", 1, true},
+        {"major_minor_version=abc", "Numeracion=2", std::nullopt, false},
+    };
+    for (const auto& c : casos) {
+        QByteArray b("\xEF\xBB\xBF");
+        if (c.version)
+            b += QByteArray(c.version) + '\n';
+        b += QByteArray("[Etiqueta_0]\nType=0\nTexto=A\nX_mm=50\n") + c.numeracion + "\n" +
+             "[Etiqueta_1]\nType=3\nvDataSize=0\nX_mm=50\nY_mm=\nWidth=\nHeight=\nimagenEnBlanco=\n"
+             "Y_mm=7\n";
+        const LecturaProyecto r = LeeDescripcion(b);
+        const std::string traza = std::string(c.version ? c.version : "(sin version)") + " " +
+                                  c.numeracion;
+        ASSERT_FALSE(r.error) << traza;
+        ASSERT_EQ(r.proyecto.etiquetas.size(), 2u) << traza;
+        const EtiquetaArchivo& numero = r.proyecto.etiquetas[0];
+        EXPECT_EQ(numero.numeracion, c.esperada) << traza;
+        EXPECT_EQ(numero.x, (Posicion{50, c.decimas})) << traza;
+        // An image or QR section's fixed lines are always tenths; its later
+        // key-search lines follow the version.
+        const EtiquetaArchivo& qr = r.proyecto.etiquetas[1];
+        EXPECT_EQ(qr.x, (Posicion{50, true})) << traza;
+        EXPECT_EQ(qr.y, (Posicion{7, c.decimas})) << traza;
+    }
+    // Version 102 places X_mm=50 at 50 mm, 103 at 5 mm (1920 px over 527 mm).
+    EXPECT_EQ(PixelesDePosicion(MmAPx(50, 1920, 527), false), 182);
+    EXPECT_EQ(PixelesDePosicion(MmAPx(50, 1920, 527), true), 18);
+}
+
+TEST(ArchivoProyecto, ClavesDeCabecera) {
+    const LecturaProyecto r = LeeTexto({
+        "PrinterName=x PaperSize=y",
+        "PrinterName=Segunda",
+        "dmOrientation=65538", // low 16 bits
+        "dmPaperSize=abc",
+        "PaperSize=Carta",
+        "Path=/a/b.png",
+        "Path=",
+        "n_pliegos=abc",
+        "papermmx=",
+        "papermmy=  ",
+        "ImprimirImagen=0",
+        "img_Left=-5px",
+        "img_Top=",
+        "borde_left=-99999999999",
+        "borde_top=",
+        "borde_right=abc",
+        "ajuste_predeterminado=",
+        "xx major_minor_version=405 yy",
+    });
+    ASSERT_FALSE(r.error);
+    const CabeceraArchivo& c = r.proyecto.cabecera;
+    EXPECT_EQ(c.impresoras,
+              (std::vector<QString>{QStringLiteral("x PaperSize=y"), QStringLiteral("Segunda")}));
+    EXPECT_EQ(c.dmOrientation, 2);
+    EXPECT_EQ(c.dmPaperSize, 9);
+    EXPECT_EQ(c.paperSize, QStringLiteral("Carta"));
+    EXPECT_EQ(c.rutaFondo, QStringLiteral("/a/b.png"));
+    EXPECT_EQ(c.nPliegos, 0u);
+    EXPECT_FALSE(c.papermmx);
+    EXPECT_FALSE(c.papermmy);
+    EXPECT_EQ(c.imprimirImagen, false);
+    EXPECT_EQ(c.imgLeft, -5);
+    EXPECT_FALSE(c.imgTop);
+    EXPECT_EQ(c.bordeLeft, std::numeric_limits<std::int32_t>::min());
+    EXPECT_FALSE(c.bordeTop);
+    EXPECT_EQ(c.bordeRight, 0);
+    EXPECT_EQ(c.ajuste, 0);
+    EXPECT_EQ(c.version, 0); // the value must be an integer as a whole
+    EXPECT_FALSE(c.printableArea);
+
+    const LecturaProyecto s = LeeTexto({"n_pliegos=", "ImprimirImagen=5",
+                                        "n_pliegos=18446744073709551615", "dmOrientation=x"});
+    EXPECT_EQ(s.proyecto.cabecera.nPliegos, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(s.proyecto.cabecera.imprimirImagen, true);
+    EXPECT_EQ(s.proyecto.cabecera.dmOrientation, 1);
+}
+
+TEST(ArchivoProyecto, ListasDeDatosVariables) {
+    const LecturaProyecto r = LeeTexto({
+        "major_minor_version=1002",
+        "[Etiqueta_0]",
+        "Type=1",
+        "vDataSize=2",
+        "vDataItem= a=b ",
+        "vDataItem=Texto=X_mm=1",
+        "Texto=uno",
+        "Texto=dos", // a second label of the same section shares its items
+        "[Etiqueta_1]",
+        "Type=1",
+        "vDataSize=-3", // no item line is read
+        "Texto=tres",
+        "[Etiqueta_2]",
+        "Type=0",
+        "Texto=cuatro", // a number label takes no items
+    });
+    ASSERT_FALSE(r.error) << r.error->toStdString();
+    const auto& et = r.proyecto.etiquetas;
+    ASSERT_EQ(et.size(), 4u);
+    const QStringList items{QStringLiteral(" a=b "), QStringLiteral("Texto=X_mm=1")};
+    EXPECT_EQ(et[0].items, items);
+    EXPECT_EQ(et[1].items, items);
+    EXPECT_EQ(et[2].items, QStringList());
+    EXPECT_FALSE(et[3].items);
+    EXPECT_EQ(et[3].tipo, kNumero);
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+TEST(ArchivoProyecto, ErroresDeLectura) {
+    const struct {
+        QByteArray archivo;
+        QString error;
+        std::size_t etiquetas; // made before the failure
+    } casos[] = {
+        {Archivo({"[Etiqueta_0]", "Type=2", "X_mm=1"}), QStringLiteral("No vDataSize"), 0},
+        {Archivo({"[Etiqueta_0]", "Type=0", "Texto=A", "[Etiqueta_1]", "Type=3", "vDataSize=3",
+                  "vDataItem=a", "vDataItem=b", "X_mm=1", "Y_mm=1", "Width=1", "Height=1",
+                  "imagenEnBlanco=1"}),
+         QStringLiteral("Error reading variable data"), 1},
+        // A file of a few bytes claiming two billion items.
+        {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=2147483647", "vDataItem=a"}),
+         QStringLiteral("Error reading variable data"), 0},
+        // Lines read at fixed places beyond the last line.
+        {QByteArray("[Etiqueta_0]\nType=4"), QStringLiteral("List index out of bounds (2)"), 1},
+        {QByteArray("[Etiqueta_0]\nType=1\nvDataSize=2000000000\n"),
+         QStringLiteral("List index out of bounds (3)"), 0},
+        {QByteArray("[Etiqueta_0]\nType=3\nvDataSize=0\nX_mm=1\nY_mm=1"),
+         QStringLiteral("List index out of bounds (5)"), 1},
+        {QByteArray("[Etiqueta_0]\nType=0\nTexto=A\nFont_color_r=1\nFont_color_g=1"),
+         QStringLiteral("List index out of bounds (5)"), 1},
+        {QByteArray("[Etiqueta_0]\nType=1"), QStringLiteral("List index out of bounds (2)"), 0},
+        // Strict integers.
+        {Archivo({"ImprimirImagen="}), QStringLiteral("'' is not a valid integer value"), 0},
+        {Archivo({"ImprimirImagen=sí"}), QStringLiteral("'sí' is not a valid integer value"), 0},
+        {Archivo({"[Etiqueta_0]", "Type=abc"}), QStringLiteral("'abc' is not a valid integer value"),
+         0},
+        {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=9999999999"}),
+         QStringLiteral("'9999999999' is out of range"), 0},
+    };
+    for (const auto& c : casos) {
+        const LecturaProyecto r = LeeDescripcion(c.archivo);
+        ASSERT_TRUE(r.error) << c.archivo.toStdString();
+        EXPECT_EQ(*r.error, c.error) << c.archivo.toStdString();
+        EXPECT_EQ(r.proyecto.etiquetas.size(), c.etiquetas) << c.archivo.toStdString();
+    }
+}
+
+TEST(ArchivoProyecto, UnErrorConservaLoLeidoHastaEl) {
+    const LecturaProyecto r = LeeTexto({"n_pliegos=12", "PaperSize=A5", "[Etiqueta_0]", "Type=0",
+                                        "Texto=A", "Desde=5", "[Etiqueta_1]", "Type=2", "vDataSize",
+                                        "Desde=7"});
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, QStringLiteral("No vDataSize"));
+    EXPECT_EQ(r.proyecto.cabecera.nPliegos, 12u);
+    EXPECT_EQ(r.proyecto.cabecera.paperSize, QStringLiteral("A5"));
+    ASSERT_EQ(r.proyecto.etiquetas.size(), 1u);
+    EXPECT_EQ(r.proyecto.etiquetas[0].desde, 5);
+}
+
+// ---------------------------------------------------------------------------
+// Round trip
+
+EtiquetaArchivo EtiquetaCompleta(std::int32_t tipo) {
+    EtiquetaArchivo e;
+    e.tipo = tipo;
+    e.x = Posicion{DecimasDeMm(12.3456), true};
+    e.y = Posicion{DecimasDeMm(-0.5), true};
+    e.ancho = 163;
+    e.alto = 57;
+    e.imagenEnBlanco = true;
+    e.desde = 1;
+    e.hasta = 1000;
+    e.incremento = 1;
+    e.digitos = 4;
+    e.completarCon = QChar(u'0');
+    e.textoPrevio = QString();
+    e.textoSig = QString();
+    e.texto = QStringLiteral("0001");
+    e.fuenteNombre = QStringLiteral("Arial");
+    e.fuenteTamano = 20;
+    e.fuenteEstilo = EstiloFuente{};
+    e.fuenteColor = 0;
+    e.inclinacion = 0;
+    e.alineacion = 0;
+    e.numeracion = 0;
+    e.items = QStringList();
+    return e;
+}
+
+// What the reader gives back of a label: the values its kind's section holds.
+EtiquetaArchivo ComoSeLee(EtiquetaArchivo e) {
+    const bool numero = e.tipo == kNumero || e.tipo == kTextoVariable;
+    const bool barras = e.tipo == kCode39 || e.tipo == kCode128;
+    const bool imagen = e.tipo == kImagenVariable || e.tipo == kQRVariable;
+    if (!imagen)
+        e.imagenEnBlanco.reset();
+    if (numero)
+        e.alto.reset();
+    if (imagen || barras) {
+        e.texto.reset();
+        for (auto* campo : {&e.desde, &e.hasta})
+            if (imagen)
+                campo->reset();
+        if (imagen) {
+            e.incremento.reset();
+            e.digitos.reset();
+            e.completarCon.reset();
+            e.textoPrevio.reset();
+            e.textoSig.reset();
+            e.inclinacion.reset();
+        }
+        e.fuenteNombre.reset();
+        e.fuenteTamano.reset();
+        e.fuenteEstilo.reset();
+        e.fuenteColor.reset();
+        e.alineacion.reset();
+        e.numeracion.reset();
+    }
+    if (e.tipo == kNumero || barras)
+        e.items.reset();
+    return e;
+}
+
+TEST(ArchivoProyecto, IdaYVueltaDeCadaClaseYCadaValor) {
+    DescripcionProyecto p = DescripcionEjemplo();
+    p.cabecera.rutaFondo = QStringLiteral("/home/ana/fondos/formulario 2.png");
+    p.cabecera.nPliegos = std::numeric_limits<std::uint64_t>::max();
+    p.cabecera.bordeLeft = -1500;
+    p.cabecera.papermmx = 1234567.0; // written 1.23457e+06
+    p.cabecera.imprimirImagen = false;
+    p.etiquetas.clear();
+    for (std::int32_t tipo : {kNumero, kCode39, kCode128, kTextoVariable, kImagenVariable,
+                              kQRVariable})
+        p.etiquetas.push_back(EtiquetaCompleta(tipo));
+
+    // Every style combination, in number and variable-text labels.
+    for (int bits = 0; bits < 16; ++bits) {
+        EtiquetaArchivo e = EtiquetaCompleta(bits % 2 ? kNumero : kTextoVariable);
+        e.fuenteEstilo = EstiloFuente{bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)};
+        e.fuenteColor = 0x00102030u + std::uint32_t(bits);
+        e.fuenteNombre = QStringLiteral("DejaVu Sans Mono");
+        e.fuenteTamano = 6 + bits;
+        p.etiquetas.push_back(e);
+    }
+    // Blank fill, negative increment, 64-bit values, blanks at both ends,
+    // non-Latin text, angles, numeral systems and alignments.
+    EtiquetaArchivo raro = EtiquetaCompleta(kNumero);
+    raro.completarCon = QChar(u' ');
+    raro.incremento = -7;
+    raro.desde = std::numeric_limits<std::int64_t>::min();
+    raro.hasta = std::numeric_limits<std::int64_t>::max();
+    raro.digitos = 0;
+    raro.textoPrevio = QStringLiteral("  N° = ");
+    raro.textoSig = QString::fromUtf16(u" 号码 №ß 🚀 ");
+    raro.texto = QStringLiteral("  N° = -9223372036854775808");
+    raro.inclinacion = -2700;
+    raro.alineacion = 2;
+    raro.numeracion = 3;
+    raro.fuenteColor = 0x00FFFFFF;
+    p.etiquetas.push_back(raro);
+    for (std::int32_t tipo : {kCode39, kCode128}) {
+        EtiquetaArchivo b = EtiquetaCompleta(tipo);
+        b.completarCon = QChar(u' ');
+        b.incremento = -1;
+        b.desde = 5000000000;
+        b.hasta = -5000000000;
+        b.textoPrevio = QStringLiteral(" SN-");
+        b.textoSig = QStringLiteral("= ");
+        b.inclinacion = 900;
+        p.etiquetas.push_back(b);
+    }
+    // Items with "=", keys inside, blanks at both ends, non-Latin text, empty items.
+    EtiquetaArchivo lista = EtiquetaCompleta(kQRVariable);
+    lista.imagenEnBlanco = false;
+    lista.items = QStringList{QStringLiteral("a=b=c"), QStringLiteral(" Type=1 "), QString(),
+                              QStringLiteral("vDataItem=x"), QString::fromUtf16(u"Ελλάδα 日本 \\n 😀"),
+                              QStringLiteral("   ")};
+    p.etiquetas.push_back(lista);
+    EtiquetaArchivo imagenes = EtiquetaCompleta(kImagenVariable);
+    imagenes.items = QStringList{QStringLiteral("C:\\scans\\form.png"), QStringLiteral("/tmp/é.png")};
+    p.etiquetas.push_back(imagenes);
+
+    const QByteArray bytes = EscribeDescripcion(p);
+    const LecturaProyecto r = LeeDescripcion(bytes);
+    ASSERT_FALSE(r.error) << r.error->toStdString();
+    ASSERT_EQ(r.proyecto.etiquetas.size(), p.etiquetas.size());
+    for (std::size_t i = 0; i < p.etiquetas.size(); ++i)
+        EXPECT_EQ(r.proyecto.etiquetas[i], ComoSeLee(p.etiquetas[i])) << "etiqueta " << i;
+    EXPECT_EQ(r.proyecto.cabecera.nPliegos, p.cabecera.nPliegos);
+    EXPECT_EQ(r.proyecto.cabecera.rutaFondo, p.cabecera.rutaFondo);
+    EXPECT_EQ(r.proyecto.cabecera.bordeLeft, -1500);
+    EXPECT_DOUBLE_EQ(*r.proyecto.cabecera.papermmx, 1234570.0);
+    EXPECT_EQ(r.proyecto.cabecera.imprimirImagen, false);
+    EXPECT_EQ(EscribeDescripcion(r.proyecto), bytes);
+    EXPECT_TRUE(bytes.contains("CompletarCon= \n"));
+    EXPECT_TRUE(bytes.contains("Font_style=fsBold|fsItalic|fsUnderlinefsStrikeOut\n"));
+}
+
+TEST(ArchivoProyecto, IdaYVueltaDeCienMilItems) {
+    DescripcionProyecto p = DescripcionEjemplo();
+    QStringList items;
+    for (int i = 0; i < 100000; ++i)
+        items.append(QStringLiteral("Item %1 = ñ").arg(i, 6, 10, QLatin1Char('0')));
+    p.etiquetas[0].items = items;
+    const QByteArray bytes = EscribeDescripcion(p);
+    const LecturaProyecto r = LeeDescripcion(bytes);
+    ASSERT_FALSE(r.error);
+    ASSERT_EQ(r.proyecto.etiquetas.size(), 1u);
+    EXPECT_EQ(*r.proyecto.etiquetas[0].items, items);
+    EXPECT_EQ(EscribeDescripcion(r.proyecto), bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Writing the file
+
+// File access checked as an unprivileged user while it lives, when the tests
+// run as root (whom permissions do not stop).
+class SinPrivilegios {
+public:
+    SinPrivilegios() {
+        if (geteuid() == 0)
+            previo_ = setfsuid(65534);
+    }
+    ~SinPrivilegios() {
+        if (previo_ >= 0)
+            setfsuid(uid_t(previo_));
+    }
+
+private:
+    int previo_ = -1;
+};
+
+class GuardaArchivoPrueba : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        // Every user may go through the test folder.
+        ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
+        carpeta = QDir(tmp.path()).filePath(QStringLiteral("proyectos"));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        ruta = QDir(carpeta).filePath(QStringLiteral("plan.fmc"));
+        Escribe(ruta, viejo);
+    }
+    QStringList Archivos() const {
+        return QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    void EsperaError(const std::function<void()>& guardar) {
+        try {
+            guardar();
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message.startsWith(TextoIdioma(97) + ruta)) << e.Message.toStdString();
+        }
+    }
+    QTemporaryDir tmp;
+    QString carpeta, ruta;
+    const QByteArray viejo = BytesEjemplo();
+    const QByteArray nuevo = Archivo({"major_minor_version=1002", "n_pliegos=1"});
+};
+
+TEST_F(GuardaArchivoPrueba, ReemplazaElArchivoEntero) {
+    GuardaArchivo(ruta, nuevo);
+    EXPECT_EQ(Lee(ruta), nuevo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+    const QString otro = QDir(carpeta).filePath(QStringLiteral("nuevo.fmc"));
+    GuardaArchivo(otro, nuevo);
+    EXPECT_EQ(Lee(otro), nuevo);
+}
+
+TEST_F(GuardaArchivoPrueba, UnaCarpetaDeSoloLecturaDejaElArchivoViejoIntacto) {
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    {
+        SinPrivilegios usuario;
+        EsperaError([&] { GuardaArchivo(ruta, nuevo); });
+    }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
+    EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+}
+
+TEST_F(GuardaArchivoPrueba, UnaCarpetaQueDesapareceDejaElArchivoViejoIntacto) {
+    const QString movida = carpeta + QStringLiteral("-movida");
+    ASSERT_TRUE(QDir().rename(carpeta, movida));
+    EsperaError([&] { GuardaArchivo(ruta, nuevo); });
+    EXPECT_EQ(Lee(QDir(movida).filePath(QStringLiteral("plan.fmc"))), viejo);
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
+TEST_F(GuardaArchivoPrueba, UnaEscrituraQueSeCortaDejaElArchivoViejoIntacto) {
+    // A disk that fills up: writes beyond 64 KiB fail.
+    QByteArray grande = nuevo;
+    grande += QByteArray(1 << 20, 'x');
+    struct sigaction ignora {}, previa {};
+    ignora.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignora, &previa);
+    rlimit limite{}, anterior{};
+    getrlimit(RLIMIT_FSIZE, &anterior);
+    limite.rlim_cur = 64 * 1024;
+    limite.rlim_max = anterior.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    EsperaError([&] { GuardaArchivo(ruta, grande); });
+    setrlimit(RLIMIT_FSIZE, &anterior);
+    sigaction(SIGXFSZ, &previa, nullptr);
+    EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+}
+
+} // namespace
