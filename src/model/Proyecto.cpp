@@ -7,6 +7,7 @@
 #include "platform/Excepciones.h"
 #include "platform/Impresora.h"
 #include "platform/Pantalla.h"
+#include "print/ConfigurarPagina.h"
 #include "print/Detener.h"
 #include "texts/Textos.h"
 
@@ -127,6 +128,11 @@ void TFFolimatic::NuevoProyecto() {
         try {
             PrinterName = *predeterminada;
             LabelImpresora->setText(PrinterName);
+            // The new project's printer is installed: no printer-not-found
+            // state stays from a project read before.
+            MarcaImpresoraNoEncontrada(LabelImpresora, false);
+            LabelImpresora->setToolTip(MuestraNombreComoPista(PrinterName) ? PrinterName
+                                                                           : QString());
             FijaDetener(1);
             if (plataforma::Printer().Printing())
                 plataforma::Printer().Abort();

@@ -114,9 +114,10 @@ TEST_F(Ventana, UnGuardadoQueFallaDetieneElCierreYConservaElProyecto) {
     auto& v = ventana();
     auto etiquetas = PonEtiquetas();
     guion().respuestasCaja = {idYes};
-    guion().archivosGuardar = {QStringLiteral("/tmp/nuevo.fmc")};
+    // A folder that does not exist: the file cannot be written.
+    guion().archivosGuardar = {QStringLiteral("/folimatic-no-existe/nuevo.fmc")};
     EXPECT_THROW(v.CierraProyecto(), EInOutError);
-    EXPECT_EQ(v.rutaProyecto, QStringLiteral("/tmp/nuevo.fmc"));
+    EXPECT_EQ(v.rutaProyecto, QStringLiteral("/folimatic-no-existe/nuevo.fmc"));
     EXPECT_TRUE(v.Modificado());
     EXPECT_EQ(v.label_vector.size(), 2u);
     EXPECT_TRUE(etiquetas[0] && etiquetas[1]);
@@ -193,7 +194,7 @@ TEST_F(Ventana, UnGuardadoFallidoAlSalirMuestraElErrorYNoCierra) {
     auto& v = ventana();
     v.MarcaModificado();
     guion().respuestasCaja = {idYes};
-    guion().archivosGuardar = {QStringLiteral("/tmp/x.fmc")};
+    guion().archivosGuardar = {QStringLiteral("/folimatic-no-existe/x.fmc")};
     EXPECT_FALSE(v.close());
     EXPECT_TRUE(v.isVisible());
     const auto cajas = Cajas();
@@ -315,8 +316,8 @@ TEST_F(Ventana, AbrirCanceladoEnElDialogoNoPreguntaNada) {
 
 TEST_F(Ventana, LosComandosPendientesEstanDeshabilitados) {
     auto& v = ventana();
-    EXPECT_FALSE(v.Abrir1->isEnabled());
-    EXPECT_FALSE(v.Guardarcomo1->isEnabled());
+    EXPECT_TRUE(v.Abrir1->isEnabled());
+    EXPECT_TRUE(v.Guardarcomo1->isEnabled());
     EXPECT_FALSE(v.Imprimir1->isEnabled());
     EXPECT_TRUE(v.Nuevo1->isEnabled());
     EXPECT_TRUE(v.Cerrar1->isEnabled());

@@ -4,6 +4,7 @@
 #include "model/ArchivoProyecto.h"
 
 #include "platform/Excepciones.h"
+#include "support/SinPrivilegios.h"
 #include "texts/Textos.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <signal.h>
-#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +171,8 @@ TEST(ArchivoProyecto, ElEjemploSeEscribeByteAByte) {
     EXPECT_EQ(escrito, BytesEjemplo());
     EXPECT_TRUE(escrito.endsWith("Numeracion=0\n\r\n"));
     EXPECT_TRUE(escrito.startsWith("\xEF\xBB\xBFmajor_minor_version=1002\n"));
+    // The fixture file that the window tests open holds the same bytes.
+    EXPECT_EQ(Lee(QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc")), escrito);
 }
 
 TEST(ArchivoProyecto, ElEjemploSeLeeYVuelveAEscribirseIgual) {
@@ -951,23 +953,6 @@ TEST(ArchivoProyecto, IdaYVueltaDeCienMilItems) {
 // ---------------------------------------------------------------------------
 // Writing the file
 
-// File access checked as an unprivileged user while it lives, when the tests
-// run as root (whom permissions do not stop).
-class SinPrivilegios {
-public:
-    SinPrivilegios() {
-        if (geteuid() == 0)
-            previo_ = setfsuid(65534);
-    }
-    ~SinPrivilegios() {
-        if (previo_ >= 0)
-            setfsuid(uid_t(previo_));
-    }
-
-private:
-    int previo_ = -1;
-};
-
 class GuardaArchivoPrueba : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1006,6 +991,8 @@ TEST_F(GuardaArchivoPrueba, ReemplazaElArchivoEntero) {
 }
 
 TEST_F(GuardaArchivoPrueba, UnaCarpetaDeSoloLecturaDejaElArchivoViejoIntacto) {
+    // The file itself may be written; only a new file cannot be made beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
     {
         SinPrivilegios usuario;

@@ -1,0 +1,589 @@
+// Project files in the main window: saving, opening, the round trip through
+// the window, the printer lookup, picture labels, and what a failed save or a
+// failed read leaves behind.
+#include "app/Controles.h"
+#include "model/MyLabel.h"
+#include "platform/Excepciones.h"
+#include "platform/Pantalla.h"
+#include "print/ColaCups.h"
+#include "print/ConfigurarPagina.h"
+#include "support/Escaner.h"
+#include "support/SinPrivilegios.h"
+#include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <limits>
+#include <sys/stat.h>
+
+using plataforma::idCancel;
+using plataforma::idNo;
+using plataforma::idYes;
+
+namespace {
+
+QByteArray Lee(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(no se pudo leer)");
+    return f.readAll();
+}
+
+QByteArray Ejemplo() {
+    return Lee(QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc"));
+}
+
+// A project file made of lines, each ended by LF, then CR LF.
+QByteArray Archivo(std::initializer_list<const char*> lineas) {
+    QByteArray b("\xEF\xBB\xBF");
+    for (const char* l : lineas)
+        b += QByteArray(l) + '\n';
+    return b + "\r\n";
+}
+
+class Proyecto : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
+    }
+
+    QString Ruta(const QString& nombre) const { return QDir(tmp.path()).filePath(nombre); }
+    QString Escribe(const QString& nombre, const QByteArray& bytes) {
+        const QString ruta = Ruta(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return ruta;
+    }
+    // The screen the worked example was saved on: 1920 pixels over 344 mm.
+    void PantallaDelEjemplo() {
+        plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{344, 1920});
+        ventana().NuevoProyecto();
+    }
+    MyLabel* Pon(TipoEtiqueta tipo) {
+        auto* e = new MyLabel(ventana().n_pliegos, ventana().Panel2, tipo, true);
+        ventana().label_vector.push_back(e);
+        return e;
+    }
+    std::vector<DialogoMostrado> Simples() { return guion().DeTipo(DialogoMostrado::Simple); }
+    std::vector<DialogoMostrado> Cajas() { return guion().DeTipo(DialogoMostrado::Caja); }
+
+    // The new, untitled, empty project, not bound to any file.
+    void EsProyectoNuevo() {
+        auto& v = ventana();
+        EXPECT_TRUE(v.label_vector.empty());
+        EXPECT_EQ(v.etiquetaSeleccionada, nullptr);
+        EXPECT_EQ(v.rutaProyecto, TextoIdioma(115));
+        EXPECT_EQ(v.windowTitle(), TextoIdioma(88) + QStringLiteral(" - ") + TextoIdioma(115));
+        EXPECT_FALSE(v.Modificado());
+        EXPECT_EQ(v.n_pliegos, 0u);
+        EXPECT_TRUE(v.Edit10->text().isEmpty());
+        EXPECT_TRUE(v.rutaFondo.isEmpty());
+    }
+
+    QTemporaryDir tmp;
+};
+
+TEST_F(Proyecto, GuardaElEjemploByteAByte) {
+    PantallaDelEjemplo();
+    auto& v = ventana();
+    v.LabelImpresora->setText(QStringLiteral("Office printer"));
+    v.dmOrientation = 1;
+    v.dmPaperSize = 9;
+    v.LabelPapel->setText(QStringLiteral("A4"));
+    v.LabelImprimible->setText(QStringLiteral("210 × 297  mm"));
+    v.papermmx = 4960 * 25.4 / 600;
+    v.papermmy = 7016 * 25.4 / 600;
+    v.n_pliegos = 500;
+    v.Image1->setGeometry(0, 0, 1172, 1658);
+
+    MyLabel* e = Pon(etTextoVariable);
+    e->vData = {QStringLiteral("Madrid"), QStringLiteral("Lima")};
+    e->TextoPrevio = QStringLiteral("City: ");
+    QFont negrita = e->CanvasFont;
+    negrita.setBold(true);
+    e->CambiaFuente(negrita);
+    e->Texto = e->GeneraTextoVariable(e->vData.front());
+    e->Redibuja();
+    e->setGeometry(100, 60, 163, e->height());
+
+    v.rutaProyecto = Ruta(QStringLiteral("ejemplo.fmc"));
+    v.MarcaModificado();
+    v.Guardar1->trigger();
+    EXPECT_TRUE(guion().mostrados.empty());
+    EXPECT_EQ(Lee(v.rutaProyecto), Ejemplo());
+    EXPECT_FALSE(v.Modificado());
+}
+
+TEST_F(Proyecto, AbreElEjemplo) {
+    PantallaDelEjemplo();
+    auto& v = ventana();
+    const QString ruta = Escribe(QStringLiteral("ejemplo.fmc"), Ejemplo());
+    v.AbreProyecto(ruta);
+    EXPECT_TRUE(guion().mostrados.empty());
+
+    ASSERT_EQ(v.label_vector.size(), 1u);
+    MyLabel* e = v.label_vector[0];
+    EXPECT_EQ(e->Tipo, etTextoVariable);
+    EXPECT_EQ(e->pos(), QPoint(100, 60));
+    EXPECT_EQ(e->vData, (std::vector<QString>{QStringLiteral("Madrid"), QStringLiteral("Lima")}));
+    EXPECT_EQ(e->TextoPrevio, QStringLiteral("City: "));
+    EXPECT_EQ(e->Texto, QStringLiteral("City: Madrid"));
+    EXPECT_EQ(e->CanvasFont.family(), QStringLiteral("Arial"));
+    EXPECT_EQ(e->CanvasFont.pointSize(), 20);
+    EXPECT_TRUE(e->CanvasFont.bold());
+    EXPECT_FALSE(e->CanvasFont.italic());
+    EXPECT_EQ(e->CanvasFontColor, QColor(Qt::black));
+    EXPECT_EQ(e->CompletarCon, QChar(u'0'));
+    EXPECT_EQ(e->n_pliegos, 500u);
+    EXPECT_FALSE(e->isHidden());
+    EXPECT_EQ(v.etiquetaSeleccionada, e);
+    EXPECT_EQ(e->MarcoVisible, 1);
+
+    EXPECT_EQ(v.rutaProyecto, ruta);
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Folimatic Vorlantix® - ejemplo"));
+    EXPECT_FALSE(v.Modificado());
+    EXPECT_EQ(v.n_pliegos, 500u);
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("500"));
+    EXPECT_EQ(v.LabelPapel->text(), QStringLiteral("A4"));
+    EXPECT_EQ(v.LabelPapel->toolTip(), QStringLiteral("A4"));
+    EXPECT_EQ(v.PaperSize, QStringLiteral("A4"));
+    EXPECT_EQ(v.LabelImprimible->text(), QStringLiteral("210 × 297  mm"));
+    EXPECT_DOUBLE_EQ(v.papermmx, 209.973);
+    EXPECT_DOUBLE_EQ(v.papermmy, 297.011);
+    EXPECT_EQ(v.Panel2->size(), QSize(v.MmAPxX(209.973), v.MmAPxY(297.011)));
+    EXPECT_EQ(v.Image1->geometry(), QRect(0, 0, 1172, 1658));
+    EXPECT_TRUE(v.IncluirImagen->isChecked());
+    EXPECT_EQ(v.ajuste_predeterminado, 1);
+    // "Office printer" is not installed here.
+    EXPECT_TRUE(ImpresoraNoEncontrada(v.LabelImpresora));
+    EXPECT_EQ(v.LabelImpresora->text(), TextoIdioma(112));
+    EXPECT_TRUE(v.PrinterName.isEmpty());
+    EXPECT_EQ(v.Shape1->geometry(), QRect(QPoint(0, 0), v.Panel2->size()));
+}
+
+TEST_F(Proyecto, IdaYVueltaPorLaVentanaDaLosMismosBytes) {
+    auto& v = ventana();
+    // A picture for the image label.
+    const QString png = Ruta(QStringLiteral("logo é.png"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(png));
+
+    v.n_pliegos = 123456;
+    v.borde_left = -250;
+    v.borde_top = 100;
+    v.borde_right = 7;
+    v.borde_bottom = 99999;
+    v.ajuste_predeterminado = 3;
+    v.IncluirImagen->setChecked(false);
+    v.Image1->setGeometry(10, 20, 300, 400);
+
+    MyLabel* numero = Pon(etNumero);
+    numero->Desde = -5;
+    numero->Hasta = 9000000000;
+    numero->Incremento = -3;
+    numero->Digitos = 6;
+    numero->CompletarCon = QChar(u' ');
+    numero->TextoPrevio = QStringLiteral("  N° ");
+    numero->TextoSig = QString::fromUtf16(u" 号 ");
+    numero->Inclinacion = 450;
+    numero->Alignment = 1;
+    QFont fuente(QStringLiteral("DejaVu Serif"));
+    fuente.setPointSize(14);
+    fuente.setItalic(true);
+    fuente.setUnderline(true);
+    numero->CambiaFuente(fuente);
+    numero->CanvasFontColor = QColor(200, 10, 30);
+    numero->Texto = numero->GeneraTexto(numero->Desde);
+    numero->Redibuja();
+    numero->move(33, 47);
+
+    MyLabel* code39 = Pon(etCode39);
+    code39->Desde = 5000000000;
+    code39->Digitos = 10;
+    code39->TextoPrevio = QStringLiteral("SN");
+    code39->Inclinacion = 900;
+    code39->setGeometry(200, 300, 311, 77);
+    code39->Texto = code39->GeneraTexto(code39->Desde);
+    code39->GeneraCodigoBarras(code39->Texto, code39->Tipo);
+
+    MyLabel* code128 = Pon(etCode128);
+    code128->Desde = std::numeric_limits<std::int64_t>::max();
+    code128->Incremento = -1;
+    code128->CompletarCon = QChar(u' ');
+    code128->TextoSig = QStringLiteral("=A ");
+    code128->setGeometry(5, 600, 250, 60);
+    code128->Texto = code128->GeneraTexto(code128->Desde);
+    code128->GeneraCodigoBarras(code128->Texto, code128->Tipo);
+
+    MyLabel* texto = Pon(etTextoVariable);
+    texto->vData = {QStringLiteral(" a=b "), QString::fromUtf16(u"Ελλάδα 日本"), QString(),
+                    QStringLiteral("Type=2")};
+    texto->Numeracion = 2;
+    texto->Alignment = 2;
+    QFont negrita = texto->CanvasFont;
+    negrita.setBold(true);
+    negrita.setStrikeOut(true);
+    texto->CambiaFuente(negrita);
+    texto->Texto = texto->GeneraTextoVariable(texto->vData.front());
+    texto->Redibuja();
+    texto->move(400, 123);
+
+    MyLabel* imagen = Pon(etImagenVariable);
+    imagen->vData = {png, QStringLiteral("/otra/que/no/existe.png")};
+    imagen->imagenEnBlanco = false;
+    imagen->setGeometry(500, 500, 150, 100);
+    v.CargaImagenesVariables({imagen});
+    ASSERT_TRUE(imagen->ItemsConError.empty());
+
+    MyLabel* enBlanco = Pon(etImagenVariable);
+    enBlanco->vData = {png};
+    enBlanco->setGeometry(-20, 700, 90, 91);
+
+    MyLabel* qr = Pon(etQRVariable);
+    qr->vData = {QStringLiteral("SN-001\\nlinea 2"), QStringLiteral("SN-002")};
+    qr->imagenEnBlanco = false;
+    qr->setGeometry(600, 40, 120, 120);
+    v.CargaQRVariables({qr});
+
+    // What each label is, to compare after reading.
+    struct Foto {
+        int tipo;
+        QRect geometria;
+        QString texto, previo, sig, familia;
+        std::vector<QString> items;
+        std::int64_t desde, hasta;
+        int incremento, digitos, inclinacion, alineacion, numeracion, puntos;
+        QChar relleno;
+        bool negrita, cursiva, subrayado, tachado, enBlanco;
+        QColor color;
+        bool operator==(const Foto&) const = default;
+    };
+    auto fotos = [&] {
+        std::vector<Foto> r;
+        for (MyLabel* e : v.label_vector) {
+            const QFont& f = e->CanvasFont;
+            r.push_back({e->Tipo,         e->geometry(),   e->Texto,       e->TextoPrevio,
+                         e->TextoSig,     f.family(),      e->vData,       e->Desde,
+                         e->Hasta,        e->Incremento,   e->Digitos,     e->Inclinacion,
+                         e->Alignment,    e->Numeracion,   f.pointSize(),  e->CompletarCon,
+                         f.bold(),        f.italic(),      f.underline(),  f.strikeOut(),
+                         e->imagenEnBlanco, e->CanvasFontColor});
+        }
+        return r;
+    };
+    const std::vector<Foto> antes = fotos();
+
+    const QString primera = Ruta(QStringLiteral("primera.fmc"));
+    v.rutaProyecto = primera;
+    v.GuardaProyecto();
+    const QByteArray bytes = Lee(primera);
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    v.AbreProyecto(primera);
+    EXPECT_TRUE(guion().mostrados.empty());
+    ASSERT_EQ(v.label_vector.size(), antes.size());
+    const std::vector<Foto> despues = fotos();
+    for (std::size_t i = 0; i < antes.size(); ++i)
+        EXPECT_TRUE(despues[i] == antes[i]) << "etiqueta " << i;
+    EXPECT_EQ(v.n_pliegos, 123456u);
+    EXPECT_EQ(v.borde_left, -250);
+    EXPECT_EQ(v.borde_bottom, 99999);
+    EXPECT_EQ(v.ajuste_predeterminado, 3);
+    EXPECT_FALSE(v.IncluirImagen->isChecked());
+    EXPECT_EQ(v.Image1->geometry(), QRect(10, 20, 300, 400));
+    // The picture labels show their first item again.
+    MyLabel* imagenLeida = v.label_vector[4];
+    EXPECT_TRUE(imagenLeida->ItemsConError.empty());
+    ASSERT_TRUE(imagenLeida->pBitmap);
+    EXPECT_EQ(imagenLeida->pBitmap->size(), QSize(40, 20));
+    MyLabel* qrLeido = v.label_vector[6];
+    EXPECT_EQ(qrLeido->ItemActual, QStringLiteral("SN-001\\nlinea 2"));
+    ASSERT_TRUE(qrLeido->pBitmap);
+    EXPECT_EQ(LeeCodigo(*qrLeido->pBitmap), QByteArray("SN-001\nlinea 2"));
+    // The default printer "PDF" of the test machine was found again.
+    EXPECT_FALSE(ImpresoraNoEncontrada(v.LabelImpresora));
+    EXPECT_EQ(v.PrinterName, v.LabelImpresora->text());
+
+    const QString segunda = Ruta(QStringLiteral("segunda.fmc"));
+    v.rutaProyecto = segunda;
+    v.GuardaProyecto();
+    EXPECT_EQ(Lee(segunda), bytes);
+}
+
+TEST_F(Proyecto, UnGuardadoFallidoDejaElArchivoViejoYElProyectoModificado) {
+    auto& v = ventana();
+    const QString carpeta = Ruta(QStringLiteral("trabajos"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    v.rutaProyecto = QDir(carpeta).filePath(QStringLiteral("plan.fmc"));
+    Pon(etNumero)->move(10, 10);
+    v.GuardaProyecto();
+    const QByteArray viejo = Lee(v.rutaProyecto);
+    ASSERT_TRUE(viejo.contains("[Etiqueta_0]"));
+
+    // A second label, then a save into a folder that is read-only.
+    Pon(etCode128);
+    v.MarcaModificado();
+    // The file itself may be written; only a new file cannot be made beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(v.rutaProyecto).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    {
+        SinPrivilegios usuario;
+        v.Guardar1->trigger();
+    }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
+    auto cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_TRUE(cajas[0].texto.startsWith(TextoIdioma(97) + v.rutaProyecto))
+        << cajas[0].texto.toStdString();
+    EXPECT_EQ(cajas[0].icono, plataforma::Icono::Error);
+    EXPECT_EQ(Lee(v.rutaProyecto), viejo);
+    EXPECT_TRUE(v.Modificado());
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // The folder goes away (moved elsewhere) before the next save.
+    guion().mostrados.clear();
+    const QString movida = carpeta + QStringLiteral("-movida");
+    ASSERT_TRUE(QDir().rename(carpeta, movida));
+    v.Guardar1->trigger();
+    cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_TRUE(cajas[0].texto.startsWith(TextoIdioma(97)));
+    EXPECT_EQ(Lee(QDir(movida).filePath(QStringLiteral("plan.fmc"))), viejo);
+    EXPECT_TRUE(v.Modificado());
+}
+
+TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
+    const struct {
+        QByteArray archivo;
+        QString error;
+    } casos[] = {
+        {Archivo({"major_minor_version=1002", "n_pliegos=5", "PaperSize=Carta", "[Etiqueta_0]",
+                  "Type=0", "Texto=A", "[Etiqueta_1]", "Type=2", "X_mm=5"}),
+         QStringLiteral("No vDataSize")},
+        {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=2147483647", "vDataItem=a"}),
+         QStringLiteral("Error reading variable data")},
+        {QByteArray("n_pliegos=9\n[Etiqueta_0]\nType=4"),
+         QStringLiteral("List index out of bounds (3)")},
+        {Archivo({"ImprimirImagen=no"}), QStringLiteral("'no' is not a valid integer value")},
+        // A failure while the labels are rendered: a negative Roman numeral.
+        {Archivo({"major_minor_version=1002", "n_pliegos=3", "[Etiqueta_0]", "Type=0", "Texto=A",
+                  "Desde=-1", "Numeracion=3"}),
+         TextoIdioma(106)},
+    };
+    auto& v = ventana();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.error.toStdString());
+        guion().mostrados.clear();
+        const QString ruta = Escribe(QStringLiteral("roto.fmc"), c.archivo);
+        v.AbreProyecto(ruta);
+        const auto simples = Simples();
+        ASSERT_EQ(simples.size(), 1u);
+        EXPECT_EQ(simples[0].texto, TextoIdioma(98) + c.error);
+        EsProyectoNuevo();
+        EXPECT_NE(v.LabelPapel->text(), QStringLiteral("Carta"));
+
+        // Saving now asks for a name: the half-read file is never overwritten.
+        guion().archivosGuardar = {QString()};
+        v.GuardaProyecto();
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
+        EXPECT_EQ(Lee(ruta), c.archivo);
+    }
+}
+
+TEST_F(Proyecto, UnArchivoQueNoSePuedeAbrir) {
+    auto& v = ventana();
+    Pon(etNumero);
+    const QString ruta = Ruta(QStringLiteral("no-existe.fmc"));
+    v.AbreProyecto(ruta);
+    const auto cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_TRUE(cajas[0].texto.startsWith(TextoIdioma(96) + ruta + QStringLiteral("\n(")))
+        << cajas[0].texto.toStdString();
+    EXPECT_TRUE(cajas[0].texto.endsWith(QStringLiteral(")")));
+    EXPECT_EQ(cajas[0].titulo, TextoIdioma(88));
+    EXPECT_EQ(cajas[0].icono, plataforma::Icono::Error);
+    EsProyectoNuevo();
+}
+
+TEST_F(Proyecto, AbrirConCancelarLaPreguntaNoLeeNada) {
+    auto& v = ventana();
+    Pon(etNumero);
+    v.MarcaModificado();
+    guion().respuestasCaja = {idCancel};
+    v.AbreProyecto(Escribe(QStringLiteral("ejemplo.fmc"), Ejemplo()));
+    EXPECT_EQ(v.label_vector.size(), 1u);
+    EXPECT_TRUE(v.Modificado());
+    EXPECT_EQ(v.rutaProyecto, TextoIdioma(115));
+}
+
+TEST_F(Proyecto, ImpresoraDelArchivo) {
+    auto& v = ventana();
+    const QString predeterminada = v.LabelImpresora->text();
+    ASSERT_FALSE(predeterminada.isEmpty());
+    const struct {
+        QByteArray linea; // "" = no PrinterName= line
+        bool encontrada;
+        QString etiqueta, nombre;
+    } casos[] = {
+        {"PrinterName=Impresora que no existe", false, TextoIdioma(112), QString()},
+        {"PrinterName=pdf", true, QStringLiteral("pdf"), QStringLiteral("pdf")},
+        {"", true, predeterminada, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linea.toStdString());
+        const QString ruta = Escribe(QStringLiteral("impresora.fmc"),
+                                     Archivo({"major_minor_version=1002", c.linea.constData(),
+                                              "[Etiqueta_0]", "Type=0", "Texto=A"}));
+        v.AbreProyecto(ruta);
+        EXPECT_EQ(ImpresoraNoEncontrada(v.LabelImpresora), !c.encontrada && !c.linea.isEmpty());
+        EXPECT_EQ(v.LabelImpresora->text(), c.etiqueta);
+        EXPECT_EQ(v.PrinterName, c.nombre);
+        ASSERT_EQ(v.label_vector.size(), 1u); // labels are read as usual
+        if (c.linea == "PrinterName=pdf")
+            EXPECT_EQ(v.Shape1->geometry(), v.AreaImprimible());
+        else
+            EXPECT_EQ(v.Shape1->geometry(), QRect(QPoint(0, 0), v.Panel2->size()));
+    }
+}
+
+TEST_F(Proyecto, UnProyectoNuevoTrasUnaImpresoraNoEncontradaVuelveALaPredeterminada) {
+    auto& v = ventana();
+    const QString predeterminada = v.LabelImpresora->text();
+    v.AbreProyecto(Escribe(QStringLiteral("otra.fmc"),
+                           Archivo({"major_minor_version=1002", "PrinterName=Otra impresora"})));
+    ASSERT_TRUE(ImpresoraNoEncontrada(v.LabelImpresora));
+    v.Nuevo1->trigger();
+    EXPECT_EQ(v.LabelImpresora->text(), predeterminada);
+    EXPECT_EQ(v.PrinterName, predeterminada);
+    EXPECT_FALSE(ImpresoraNoEncontrada(v.LabelImpresora));
+}
+
+TEST_F(Proyecto, UnNombreDeImpresoraLargoSeMuestraComoPista) {
+    auto& v = ventana();
+    for (int largo : {37, 36}) {
+        ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-pista-"), largo));
+        ASSERT_TRUE(cola.creada());
+        ASSERT_EQ(cola.nombre().size(), largo);
+        const QByteArray linea = "PrinterName=" + cola.nombre().toUtf8();
+        v.AbreProyecto(Escribe(QStringLiteral("pista.fmc"),
+                               Archivo({"major_minor_version=1002", linea.constData()})));
+        EXPECT_EQ(v.LabelImpresora->text(), cola.nombre());
+        EXPECT_FALSE(ImpresoraNoEncontrada(v.LabelImpresora));
+        EXPECT_EQ(v.LabelImpresora->toolTip(), largo >= 37 ? cola.nombre() : QString()) << largo;
+    }
+}
+
+TEST_F(Proyecto, EtiquetasDeImagenYQR) {
+    auto& v = ventana();
+    const QString ruta = Escribe(
+        QStringLiteral("imagenes.fmc"),
+        Archivo({"major_minor_version=1002", "[Etiqueta_0]", "Type=2", "vDataSize=1",
+                 "vDataItem=/no/existe.png", "X_mm=100", "Y_mm=100", "Width=120", "Height=120",
+                 "imagenEnBlanco=0", "[Etiqueta_1]", "Type=2", "vDataSize=1",
+                 "vDataItem=/no/existe.png", "X_mm=500", "Y_mm=100", "Width=120", "Height=120",
+                 "imagenEnBlanco=1", "[Etiqueta_2]", "Type=3", "vDataSize=2", "vDataItem=SN-001",
+                 "vDataItem=SN-002", "X_mm=900", "Y_mm=100", "Width=150", "Height=150",
+                 "imagenEnBlanco=0", "[Etiqueta_3]", "Type=3", "vDataSize=0", "X_mm=900",
+                 "Y_mm=600", "Width=150", "Height=150", "imagenEnBlanco=0"}));
+    v.AbreProyecto(ruta);
+    EXPECT_TRUE(guion().mostrados.empty());
+    ASSERT_EQ(v.label_vector.size(), 4u);
+
+    MyLabel* rota = v.label_vector[0];
+    EXPECT_EQ(rota->ItemsConError, std::vector<std::int32_t>{0});
+    EXPECT_EQ(rota->ErroresItems[QStringLiteral("/no/existe.png")],
+              QStringLiteral("!FileExists(/no/existe.png)"));
+    EXPECT_EQ(rota->size(), QSize(120, 120));
+    // A first label that is a variable image is selected, without a frame.
+    EXPECT_EQ(v.etiquetaSeleccionada, rota);
+    EXPECT_EQ(rota->MarcoVisible, 0);
+
+    MyLabel* blanca = v.label_vector[1];
+    EXPECT_TRUE(blanca->imagenEnBlanco);
+    EXPECT_TRUE(blanca->ItemsConError.empty());
+
+    MyLabel* qr = v.label_vector[2];
+    EXPECT_FALSE(qr->imagenEnBlanco);
+    EXPECT_EQ(qr->ItemActual, QStringLiteral("SN-001"));
+    ASSERT_TRUE(qr->pBitmap);
+    EXPECT_EQ(LeeCodigo(*qr->pBitmap), QByteArray("SN-001"));
+
+    MyLabel* vacio = v.label_vector[3];
+    EXPECT_TRUE(vacio->vData.empty());
+    EXPECT_TRUE(vacio->ItemActual.isEmpty());
+
+    for (MyLabel* e : v.label_vector)
+        EXPECT_FALSE(e->isHidden());
+    EXPECT_FALSE(v.Modificado());
+}
+
+TEST_F(Proyecto, PosicionesDeArchivosAntiguosYPliegosDeMasDe32Bits) {
+    auto& v = ventana();
+    for (const char* version : {"major_minor_version=102", "major_minor_version=103"}) {
+        v.AbreProyecto(Escribe(QStringLiteral("antiguo.fmc"),
+                               Archivo({version, "n_pliegos=5000000000", "[Etiqueta_0]", "Type=0",
+                                        "Texto=A", "X_mm=50", "Y_mm=20", "Numeracion=1"})));
+        ASSERT_EQ(v.label_vector.size(), 1u) << version;
+        MyLabel* e = v.label_vector[0];
+        const bool decimas = QByteArray(version).endsWith("103");
+        EXPECT_EQ(e->x(), decimas ? v.MmAPxX(5) : v.MmAPxX(50)) << version;
+        EXPECT_EQ(e->y(), decimas ? v.MmAPxY(2) : v.MmAPxY(20)) << version;
+        EXPECT_EQ(e->Numeracion, 3) << version; // Roman in files up to 3.1
+        EXPECT_EQ(e->Texto, QStringLiteral("Nulla"));
+        // The number of sheets is shown whole.
+        EXPECT_EQ(v.Edit10->text(), QStringLiteral("5000000000"));
+    }
+}
+
+TEST_F(Proyecto, AbrirYGuardarComoDesdeElMenu) {
+    PantallaDelEjemplo();
+    auto& v = ventana();
+    const QString ejemplo = Escribe(QStringLiteral("ejemplo.fmc"), Ejemplo());
+    guion().archivosAbrir = {ejemplo};
+    ASSERT_TRUE(v.Abrir1->isEnabled());
+    v.Abrir1->trigger();
+    Espera(100); // the file is read from the message loop
+    ASSERT_EQ(v.label_vector.size(), 1u);
+    EXPECT_EQ(v.rutaProyecto, ejemplo);
+
+    const QString copia = Ruta(QStringLiteral("copia.fmc"));
+    guion().archivosGuardar = {copia};
+    v.MarcaModificado();
+    ASSERT_TRUE(v.Guardarcomo1->isEnabled());
+    v.Guardarcomo1->trigger();
+    ASSERT_EQ(guion().opcionesArchivo.size(), 2u);
+    EXPECT_EQ(guion().opcionesArchivo[1].nombreInicial, QStringLiteral("ejemplo.fmc"));
+    EXPECT_EQ(v.rutaProyecto, copia);
+    EXPECT_FALSE(v.Modificado());
+    // Read and written on the same screen, the file comes back but for the
+    // printer that is not installed here and the width of the text as this
+    // machine's font draws it.
+    QByteArray esperado = Ejemplo();
+    esperado.replace("PrinterName=Office printer", "PrinterName=" + TextoIdioma(112).toUtf8());
+    esperado.replace("Width=163", "Width=" + QByteArray::number(v.label_vector[0]->width()));
+    EXPECT_EQ(Lee(copia), esperado);
+}
+
+TEST_F(Proyecto, UnProyectoSinNombreSiempreSePideUnNombre) {
+    auto& v = ventana();
+    ASSERT_EQ(v.rutaProyecto, QStringLiteral("Sin Nombre"));
+    IdiomaActual = 1; // the project was started in Spanish
+    v.MarcaModificado();
+    v.GuardaProyecto();
+    ASSERT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
+    EXPECT_TRUE(v.Modificado());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("Sin Nombre")));
+}
+
+} // namespace
