@@ -37,12 +37,11 @@ DescripcionProyecto ProyectoGrande() {
 
     // 6 numbers, 4 Code 39, 4 Code 128, 3 variable texts (one with the big
     // list), 2 QR codes and 1 image placeholder.
-    const std::int32_t tipos[20] = {kNumero,        kNumero,        kNumero,     kNumero,
-                                    kNumero,        kNumero,        kCode39,     kCode39,
-                                    kCode39,        kCode39,        kCode128,    kCode128,
-                                    kCode128,       kCode128,       kTextoVariable,
-                                    kTextoVariable, kTextoVariable, kQRVariable, kQRVariable,
-                                    kImagenVariable};
+    const std::int32_t tipos[20] = {kNumero,        kNumero,     kNumero,        kNumero,
+                                    kNumero,        kNumero,     kCode39,        kCode39,
+                                    kCode39,        kCode39,     kCode128,       kCode128,
+                                    kCode128,       kCode128,    kTextoVariable, kTextoVariable,
+                                    kTextoVariable, kQRVariable, kQRVariable,    kImagenVariable};
     QStringList grande;
     grande.reserve(100000);
     for (int i = 0; i < 100000; ++i)
@@ -71,7 +70,8 @@ DescripcionProyecto ProyectoGrande() {
         e.alineacion = 0;
         e.numeracion = 0;
         if (e.tipo == kTextoVariable)
-            e.items = i == 14 ? grande : QStringList{QStringLiteral("Madrid"), QStringLiteral("Lima")};
+            e.items =
+                i == 14 ? grande : QStringList{QStringLiteral("Madrid"), QStringLiteral("Lima")};
         else if (e.tipo == kQRVariable)
             e.items = QStringList{QStringLiteral("SN-%1").arg(i), QStringLiteral("SN-X")};
         else if (e.tipo == kImagenVariable)

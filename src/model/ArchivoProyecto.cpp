@@ -765,7 +765,12 @@ double NumeroInicialDecimal(QStringView valor, bool* blanco) {
             i = j;
         }
     }
-    return ConvierteDecimal(valor.mid(inicio, i - inicio).toLatin1());
+    // A number too large for a double gives the largest one, which the
+    // writer's form can hold and read back.
+    const double d = ConvierteDecimal(valor.mid(inicio, i - inicio).toLatin1());
+    if (std::isinf(d))
+        return std::copysign(std::numeric_limits<double>::max(), d);
+    return d;
 }
 
 std::int32_t EnteroEstricto(QStringView valor) {

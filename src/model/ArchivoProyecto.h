@@ -150,8 +150,9 @@ std::int64_t EnteroCompleto64(QStringView valor, std::int64_t defecto);
 // "Leading number": leading blanks skipped, the longest number at the start
 // taken, the rest ignored; 0 when the value starts with no number. Out of
 // range gives the nearest limit (the unsigned form takes a minus sign as the C
-// library does: -1 gives 2^64 - 1). `blanco` (when given) is set to whether
-// the value is empty or only blanks.
+// library does: -1 gives 2^64 - 1; a decimal too large for a double gives the
+// largest double). `blanco` (when given) is set to whether the value is empty
+// or only blanks.
 std::int32_t NumeroInicial(QStringView valor, bool* blanco = nullptr);
 std::int64_t NumeroInicial64(QStringView valor);
 std::uint64_t NumeroInicialSinSigno(QStringView valor, bool* blanco = nullptr);

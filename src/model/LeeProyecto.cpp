@@ -25,8 +25,8 @@ namespace {
 
 // The file-name part of a path, Windows folders included.
 QString NombreArchivo(const QString& ruta) {
-    return ruta.mid(std::max(ruta.lastIndexOf(QLatin1Char('/')), ruta.lastIndexOf(QLatin1Char('\\'))) +
-                    1);
+    return ruta.mid(
+        std::max(ruta.lastIndexOf(QLatin1Char('/')), ruta.lastIndexOf(QLatin1Char('\\'))) + 1);
 }
 
 // A double truncated toward zero into 32 bits, out-of-range values to the nearest limit.
@@ -264,7 +264,8 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
             e->update();
             break;
         case etTextoVariable:
-            e->Texto = e->GeneraTextoVariable(e->vData.empty() ? TextoIdioma(80) : e->vData.front());
+            e->Texto =
+                e->GeneraTextoVariable(e->vData.empty() ? TextoIdioma(80) : e->vData.front());
             e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
             e->QuitaResalte();
             break;

@@ -273,11 +273,11 @@ TEST_F(Proyecto, IdaYVueltaPorLaVentanaDaLosMismosBytes) {
         std::vector<Foto> r;
         for (MyLabel* e : v.label_vector) {
             const QFont& f = e->CanvasFont;
-            r.push_back({e->Tipo,         e->geometry(),   e->Texto,       e->TextoPrevio,
-                         e->TextoSig,     f.family(),      e->vData,       e->Desde,
-                         e->Hasta,        e->Incremento,   e->Digitos,     e->Inclinacion,
-                         e->Alignment,    e->Numeracion,   f.pointSize(),  e->CompletarCon,
-                         f.bold(),        f.italic(),      f.underline(),  f.strikeOut(),
+            r.push_back({e->Tipo,           e->geometry(),     e->Texto,      e->TextoPrevio,
+                         e->TextoSig,       f.family(),        e->vData,      e->Desde,
+                         e->Hasta,          e->Incremento,     e->Digitos,    e->Inclinacion,
+                         e->Alignment,      e->Numeracion,     f.pointSize(), e->CompletarCon,
+                         f.bold(),          f.italic(),        f.underline(), f.strikeOut(),
                          e->imagenEnBlanco, e->CanvasFontColor});
         }
         return r;
@@ -427,6 +427,28 @@ TEST_F(Proyecto, AbrirConCancelarLaPreguntaNoLeeNada) {
     EXPECT_EQ(v.rutaProyecto, TextoIdioma(115));
 }
 
+TEST_F(Proyecto, SinRutaSePideElArchivo) {
+    auto& v = ventana();
+    Pon(etNumero);
+    v.MarcaModificado();
+    guion().archivosAbrir = {QString()}; // cancelled: nothing is asked or closed
+    v.AbreProyecto(QString());
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_EQ(v.label_vector.size(), 1u);
+    EXPECT_TRUE(v.Modificado());
+
+    const QString ejemplo = Escribe(QStringLiteral("ejemplo.fmc"), Ejemplo());
+    guion().archivosAbrir = {ejemplo};
+    guion().respuestasCaja = {idNo};
+    v.AbreProyecto(QString());
+    ASSERT_EQ(guion().opcionesArchivo.size(), 2u);
+    EXPECT_EQ(guion().opcionesArchivo[1].titulo, QStringLiteral("Abrir archivo de Folimatic"));
+    EXPECT_EQ(Cajas().size(), 1u); // the save question
+    EXPECT_EQ(v.rutaProyecto, ejemplo);
+    ASSERT_EQ(v.label_vector.size(), 1u);
+    EXPECT_EQ(v.label_vector[0]->Tipo, etTextoVariable);
+}
+
 TEST_F(Proyecto, ImpresoraDelArchivo) {
     auto& v = ventana();
     const QString predeterminada = v.LabelImpresora->text();
@@ -486,16 +508,44 @@ TEST_F(Proyecto, UnNombreDeImpresoraLargoSeMuestraComoPista) {
 
 TEST_F(Proyecto, EtiquetasDeImagenYQR) {
     auto& v = ventana();
-    const QString ruta = Escribe(
-        QStringLiteral("imagenes.fmc"),
-        Archivo({"major_minor_version=1002", "[Etiqueta_0]", "Type=2", "vDataSize=1",
-                 "vDataItem=/no/existe.png", "X_mm=100", "Y_mm=100", "Width=120", "Height=120",
-                 "imagenEnBlanco=0", "[Etiqueta_1]", "Type=2", "vDataSize=1",
-                 "vDataItem=/no/existe.png", "X_mm=500", "Y_mm=100", "Width=120", "Height=120",
-                 "imagenEnBlanco=1", "[Etiqueta_2]", "Type=3", "vDataSize=2", "vDataItem=SN-001",
-                 "vDataItem=SN-002", "X_mm=900", "Y_mm=100", "Width=150", "Height=150",
-                 "imagenEnBlanco=0", "[Etiqueta_3]", "Type=3", "vDataSize=0", "X_mm=900",
-                 "Y_mm=600", "Width=150", "Height=150", "imagenEnBlanco=0"}));
+    const QString ruta =
+        Escribe(QStringLiteral("imagenes.fmc"), Archivo({"major_minor_version=1002",
+                                                         "[Etiqueta_0]",
+                                                         "Type=2",
+                                                         "vDataSize=1",
+                                                         "vDataItem=/no/existe.png",
+                                                         "X_mm=100",
+                                                         "Y_mm=100",
+                                                         "Width=120",
+                                                         "Height=120",
+                                                         "imagenEnBlanco=0",
+                                                         "[Etiqueta_1]",
+                                                         "Type=2",
+                                                         "vDataSize=1",
+                                                         "vDataItem=/no/existe.png",
+                                                         "X_mm=500",
+                                                         "Y_mm=100",
+                                                         "Width=120",
+                                                         "Height=120",
+                                                         "imagenEnBlanco=1",
+                                                         "[Etiqueta_2]",
+                                                         "Type=3",
+                                                         "vDataSize=2",
+                                                         "vDataItem=SN-001",
+                                                         "vDataItem=SN-002",
+                                                         "X_mm=900",
+                                                         "Y_mm=100",
+                                                         "Width=150",
+                                                         "Height=150",
+                                                         "imagenEnBlanco=0",
+                                                         "[Etiqueta_3]",
+                                                         "Type=3",
+                                                         "vDataSize=0",
+                                                         "X_mm=900",
+                                                         "Y_mm=600",
+                                                         "Width=150",
+                                                         "Height=150",
+                                                         "imagenEnBlanco=0"}));
     v.AbreProyecto(ruta);
     EXPECT_TRUE(guion().mostrados.empty());
     ASSERT_EQ(v.label_vector.size(), 4u);

@@ -220,10 +220,21 @@ TEST(ArchivoProyecto, FormaDecimal) {
         double valor;
         const char* texto;
     } casos[] = {
-        {209.97333, "209.973"},   {297, "297"},         {179.2, "179.2"},     {0.0001, "0.0001"},
-        {1e6, "1e+06"},           {1234567, "1.23457e+06"}, {1e-5, "1e-05"}, {0, "0"},
-        {-0.5, "-0.5"},           {999999.4, "999999"}, {999999.5, "1e+06"}, {123456, "123456"},
-        {0.000123456789, "0.000123457"}, {1.5e300, "1.5e+300"}, {-2.5e-7, "-2.5e-07"},
+        {209.97333, "209.973"},
+        {297, "297"},
+        {179.2, "179.2"},
+        {0.0001, "0.0001"},
+        {1e6, "1e+06"},
+        {1234567, "1.23457e+06"},
+        {1e-5, "1e-05"},
+        {0, "0"},
+        {-0.5, "-0.5"},
+        {999999.4, "999999"},
+        {999999.5, "1e+06"},
+        {123456, "123456"},
+        {0.000123456789, "0.000123457"},
+        {1.5e300, "1.5e+300"},
+        {-2.5e-7, "-2.5e-07"},
         {100.0, "100"},
     };
     for (const auto& c : casos)
@@ -283,7 +294,8 @@ TEST(ArchivoProyecto, EnteroCompleto) {
         EXPECT_EQ(EnteroCompleto(c.valor, 99), c.esperado)
             << QString::fromUtf16(c.valor).toStdString();
 
-    EXPECT_EQ(EnteroCompleto64(u"9223372036854775807", 1), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(EnteroCompleto64(u"9223372036854775807", 1),
+              std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(EnteroCompleto64(u"-9223372036854775808", 1),
               std::numeric_limits<std::int64_t>::min());
     EXPECT_EQ(EnteroCompleto64(u"9223372036854775808", 1), 1);
@@ -329,15 +341,31 @@ TEST(ArchivoProyecto, NumeroInicialDecimal) {
         const char16_t* valor;
         double esperado;
     } casos[] = {
-        {u"209.973", 209.973}, {u" 1e+06x", 1e6}, {u"1e", 1},        {u"1e+", 1},
-        {u"-.5", -0.5},        {u".", 0},         {u"5.", 5},         {u"1.5e-3mm", 1.5e-3},
-        {u"inf", 0},           {u"nan", 0},       {u"0x1p3", 0},      {u"1,5", 1},
-        {u"+2.5", 2.5},        {u"abc", 0},       {u"-0.0001", -0.0001},
+        {u"209.973", 209.973},
+        {u" 1e+06x", 1e6},
+        {u"1e", 1},
+        {u"1e+", 1},
+        {u"-.5", -0.5},
+        {u".", 0},
+        {u"5.", 5},
+        {u"1.5e-3mm", 1.5e-3},
+        {u"inf", 0},
+        {u"nan", 0},
+        {u"0x1p3", 0},
+        {u"1,5", 1},
+        {u"+2.5", 2.5},
+        {u"abc", 0},
+        {u"-0.0001", -0.0001},
     };
     for (const auto& c : casos)
         EXPECT_DOUBLE_EQ(NumeroInicialDecimal(c.valor), c.esperado)
             << QString::fromUtf16(c.valor).toStdString();
-    EXPECT_TRUE(std::isinf(NumeroInicialDecimal(u"1e999")));
+    EXPECT_EQ(NumeroInicialDecimal(u"1e999"), std::numeric_limits<double>::max());
+    EXPECT_EQ(NumeroInicialDecimal(u"-1e999"), -std::numeric_limits<double>::max());
+    EXPECT_EQ(NumeroInicialDecimal(u"1e-999"), 0.0);
+    // ... which its written form gives back.
+    EXPECT_DOUBLE_EQ(NumeroInicialDecimal(FormaDecimal(std::numeric_limits<double>::max())),
+                     1.79769e308);
     bool blanco = false;
     NumeroInicialDecimal(u"   ", &blanco);
     EXPECT_TRUE(blanco);
@@ -363,8 +391,11 @@ TEST(ArchivoProyecto, LeeEnteroLargoYLeeEntero) {
         const char* resto;
         std::int32_t inicial, esperado;
     } casos[] = {
-        {"", 42, 42},     {"   ", 42, 42},   {"x", 42, 0},
-        {"-250mm", 42, -250}, {"99999999999", 0, std::numeric_limits<std::int32_t>::max()},
+        {"", 42, 42},
+        {"   ", 42, 42},
+        {"x", 42, 0},
+        {"-250mm", 42, -250},
+        {"99999999999", 0, std::numeric_limits<std::int32_t>::max()},
         {"-99999999999", 0, std::numeric_limits<std::int32_t>::min()},
     };
     for (const auto& c : casos) {
@@ -382,8 +413,8 @@ TEST(ArchivoProyecto, LeeEnteroLargoYLeeEntero) {
 
 TEST(ArchivoProyecto, CodigosDeTipo) {
     const std::pair<std::int32_t, std::int32_t> casos[] = {
-        {0, kNumero},         {1, kTextoVariable}, {2, kImagenVariable},
-        {3, kQRVariable},     {4, kCode39},        {5, kCode128},
+        {0, kNumero},     {1, kTextoVariable}, {2, kImagenVariable},
+        {3, kQRVariable}, {4, kCode39},        {5, kCode128},
     };
     for (const auto& [codigo, tipo] : casos) {
         EXPECT_EQ(TipoDeCodigo(codigo), tipo);
@@ -397,8 +428,8 @@ TEST(ArchivoProyecto, PosicionesEnDecimasConRedondeoHaciaArriba) {
     const struct {
         double mm, decimas;
     } casos[] = {
-        {10.746, 107.5}, {10.744, 107.4}, {17.9167, 179.2}, {10.75, 107.5}, {0, 0},
-        {-1.234, -12.3}, {-1.236, -12.4}, {2500.004, 25000},
+        {10.746, 107.5}, {10.744, 107.4}, {17.9167, 179.2}, {10.75, 107.5},
+        {0, 0},          {-1.234, -12.3}, {-1.236, -12.4},  {2500.004, 25000},
     };
     for (const auto& c : casos)
         EXPECT_DOUBLE_EQ(DecimasDeMm(c.mm), c.decimas) << c.mm;
@@ -422,8 +453,7 @@ TEST(ArchivoProyecto, PalabrasDeEstilo) {
         EXPECT_EQ(EstiloDePalabras(palabras), e) << palabras.toStdString();
     }
     EXPECT_EQ(PalabrasEstilo({true, false, false, true}), QStringLiteral("fsBold|fsStrikeOut"));
-    EXPECT_EQ(PalabrasEstilo({false, false, true, true}),
-              QStringLiteral("fsUnderlinefsStrikeOut"));
+    EXPECT_EQ(PalabrasEstilo({false, false, true, true}), QStringLiteral("fsUnderlinefsStrikeOut"));
     EXPECT_EQ(PalabrasEstilo({true, true, true, true}),
               QStringLiteral("fsBold|fsItalic|fsUnderlinefsStrikeOut"));
     EXPECT_EQ(PalabrasEstilo({}), QString());
@@ -453,7 +483,8 @@ TEST(ArchivoProyecto, LineasPartidasEnCrLfCrYLf) {
 
 TEST(ArchivoProyecto, TextoSegunSuMarcaDeOrden) {
     // UTF-8 with its mark; without one, Windows-1252.
-    EXPECT_EQ(DecodificaTexto(QByteArray("\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC")), QStringLiteral("é€"));
+    EXPECT_EQ(DecodificaTexto(QByteArray("\xEF\xBB\xBF\xC3\xA9\xE2\x82\xAC")),
+              QStringLiteral("é€"));
     EXPECT_EQ(DecodificaTexto(QByteArray("\xE9\x80\x81\x8D\x8F\x90\x9D\x9F\xA0")),
               QString::fromUtf16(u"é€\u0081\u008D\u008F\u0090\u009DŸ\u00A0"));
     EXPECT_EQ(DecodificaTexto(QByteArray("\xC3\xA9")), QStringLiteral("Ã©"));
@@ -464,8 +495,8 @@ TEST(ArchivoProyecto, TextoSegunSuMarcaDeOrden) {
 }
 
 TEST(ArchivoProyecto, ElMismoProyectoEnCadaCodificacion) {
-    const QString texto = QString::fromUtf8(BytesEjemplo().mid(3)).replace(
-        QStringLiteral("Lima"), QStringLiteral("Bogotá"));
+    const QString texto = QString::fromUtf8(BytesEjemplo().mid(3))
+                              .replace(QStringLiteral("Lima"), QStringLiteral("Bogotá"));
     const LecturaProyecto utf8 = LeeDescripcion(QByteArray("\xEF\xBB\xBF") + texto.toUtf8());
     ASSERT_FALSE(utf8.error);
     ASSERT_EQ(utf8.proyecto.etiquetas.size(), 1u);
@@ -521,11 +552,25 @@ TEST(ArchivoProyecto, UnTextoPrevioQueContieneUnaClaveSeLeeComoEsaClave) {
 TEST(ArchivoProyecto, LasEtiquetasSeHacenEnSuLineaYLoAnteriorActuaSobreLaPrevia) {
     const LecturaProyecto r = LeeTexto({
         "major_minor_version=1002",
-        "[Etiqueta_5]", "Type=0", "Texto=A", "X_mm=10",
-        "[Etiqueta_2]", "Type=0", "X_mm=50", "Texto=B", // X_mm=50 acts on A
-        "[Etiqueta_9]", "Type=6", "Texto=C",            // keeps the kind read before
-        "[Etiqueta_1]", "Type=4", "Width=77", "Height=22", "Desde=9",
-        "[Etiqueta_3]", "Type=6", "Texto=D",            // a Code 39 label by its Texto=
+        "[Etiqueta_5]",
+        "Type=0",
+        "Texto=A",
+        "X_mm=10",
+        "[Etiqueta_2]",
+        "Type=0",
+        "X_mm=50",
+        "Texto=B", // X_mm=50 acts on A
+        "[Etiqueta_9]",
+        "Type=6",
+        "Texto=C", // keeps the kind read before
+        "[Etiqueta_1]",
+        "Type=4",
+        "Width=77",
+        "Height=22",
+        "Desde=9",
+        "[Etiqueta_3]",
+        "Type=6",
+        "Texto=D", // a Code 39 label by its Texto=
     });
     ASSERT_FALSE(r.error);
     const auto& et = r.proyecto.etiquetas;
@@ -552,19 +597,19 @@ TEST(ArchivoProyecto, LineasEnLugaresFijos) {
         "[Etiqueta_0]",
         "Type=2",
         "vDataSize=0",
-        "Y_mm=3",           // the X_mm line: no X_mm
+        "Y_mm=3", // the X_mm line: no X_mm
         "Y_mm=4",
-        "Width=",           // default 30
+        "Width=", // default 30
         "Height=11",
         "imagenEnBlanco=0",
-        "X_mm=9",           // a key-search line again
+        "X_mm=9", // a key-search line again
         "[Etiqueta_1]",
         "Type=5",
-        "Height=7",         // the Width line: no Width
+        "Height=7", // the Width line: no Width
         "Height=8",
         "Font_color_r=300", // low 8 bits
         "Font_color_g=-1",
-        "X_mm=5",           // the blue line: no blue, and no position read
+        "X_mm=5", // the blue line: no blue, and no position read
         "Font_size=abc",
     });
     ASSERT_FALSE(r.error) << r.error->toStdString();
@@ -600,9 +645,12 @@ TEST(ArchivoProyecto, ValoresDeLasClavesDeEtiqueta) {
         {"Incremento=-3", [](auto& e) { EXPECT_EQ(e.incremento, -3); }},
         {"Digitos=", [](auto& e) { EXPECT_EQ(e.digitos, 0); }},
         {"Width=abc", [](auto& e) { EXPECT_EQ(e.ancho, 20); }},
-        {"Font_name=Liberation Serif", [](auto& e) { EXPECT_EQ(e.fuenteNombre, QStringLiteral("Liberation Serif")); }},
+        {"Font_name=Liberation Serif",
+         [](auto& e) { EXPECT_EQ(e.fuenteNombre, QStringLiteral("Liberation Serif")); }},
         {"Font_style=fsItalic|fsUnderline",
-         [](auto& e) { EXPECT_EQ(e.fuenteEstilo, (EstiloFuente{false, true, true, false})); }},
+         [](auto& e) {
+             EXPECT_EQ(e.fuenteEstilo, (EstiloFuente{false, true, true, false}));
+         }},
         {"Inclinacion=-900", [](auto& e) { EXPECT_EQ(e.inclinacion, -900); }},
         {"Aligment=1", [](auto& e) { EXPECT_EQ(e.alineacion, 2); }},
         {"Aligment=7", [](auto& e) { EXPECT_EQ(e.alineacion, 2); }},
@@ -647,8 +695,8 @@ TEST(ArchivoProyecto, VersionesAntiguas) {
              "[Etiqueta_1]\nType=3\nvDataSize=0\nX_mm=50\nY_mm=\nWidth=\nHeight=\nimagenEnBlanco=\n"
              "Y_mm=7\n";
         const LecturaProyecto r = LeeDescripcion(b);
-        const std::string traza = std::string(c.version ? c.version : "(sin version)") + " " +
-                                  c.numeracion;
+        const std::string traza =
+            std::string(c.version ? c.version : "(sin version)") + " " + c.numeracion;
         ASSERT_FALSE(r.error) << traza;
         ASSERT_EQ(r.proyecto.etiquetas.size(), 2u) << traza;
         const EtiquetaArchivo& numero = r.proyecto.etiquetas[0];
@@ -707,8 +755,8 @@ TEST(ArchivoProyecto, ClavesDeCabecera) {
     EXPECT_EQ(c.version, 0); // the value must be an integer as a whole
     EXPECT_FALSE(c.printableArea);
 
-    const LecturaProyecto s = LeeTexto({"n_pliegos=", "ImprimirImagen=5",
-                                        "n_pliegos=18446744073709551615", "dmOrientation=x"});
+    const LecturaProyecto s = LeeTexto(
+        {"n_pliegos=", "ImprimirImagen=5", "n_pliegos=18446744073709551615", "dmOrientation=x"});
     EXPECT_EQ(s.proyecto.cabecera.nPliegos, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(s.proyecto.cabecera.imprimirImagen, true);
     EXPECT_EQ(s.proyecto.cabecera.dmOrientation, 1);
@@ -716,20 +764,12 @@ TEST(ArchivoProyecto, ClavesDeCabecera) {
 
 TEST(ArchivoProyecto, ListasDeDatosVariables) {
     const LecturaProyecto r = LeeTexto({
-        "major_minor_version=1002",
-        "[Etiqueta_0]",
-        "Type=1",
-        "vDataSize=2",
-        "vDataItem= a=b ",
-        "vDataItem=Texto=X_mm=1",
-        "Texto=uno",
+        "major_minor_version=1002", "[Etiqueta_0]", "Type=1", "vDataSize=2", "vDataItem= a=b ",
+        "vDataItem=Texto=X_mm=1", "Texto=uno",
         "Texto=dos", // a second label of the same section shares its items
-        "[Etiqueta_1]",
-        "Type=1",
+        "[Etiqueta_1]", "Type=1",
         "vDataSize=-3", // no item line is read
-        "Texto=tres",
-        "[Etiqueta_2]",
-        "Type=0",
+        "Texto=tres", "[Etiqueta_2]", "Type=0",
         "Texto=cuatro", // a number label takes no items
     });
     ASSERT_FALSE(r.error) << r.error->toStdString();
@@ -772,8 +812,8 @@ TEST(ArchivoProyecto, ErroresDeLectura) {
         // Strict integers.
         {Archivo({"ImprimirImagen="}), QStringLiteral("'' is not a valid integer value"), 0},
         {Archivo({"ImprimirImagen=sí"}), QStringLiteral("'sí' is not a valid integer value"), 0},
-        {Archivo({"[Etiqueta_0]", "Type=abc"}), QStringLiteral("'abc' is not a valid integer value"),
-         0},
+        {Archivo({"[Etiqueta_0]", "Type=abc"}),
+         QStringLiteral("'abc' is not a valid integer value"), 0},
         {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=9999999999"}),
          QStringLiteral("'9999999999' is out of range"), 0},
     };
@@ -786,9 +826,9 @@ TEST(ArchivoProyecto, ErroresDeLectura) {
 }
 
 TEST(ArchivoProyecto, UnErrorConservaLoLeidoHastaEl) {
-    const LecturaProyecto r = LeeTexto({"n_pliegos=12", "PaperSize=A5", "[Etiqueta_0]", "Type=0",
-                                        "Texto=A", "Desde=5", "[Etiqueta_1]", "Type=2", "vDataSize",
-                                        "Desde=7"});
+    const LecturaProyecto r =
+        LeeTexto({"n_pliegos=12", "PaperSize=A5", "[Etiqueta_0]", "Type=0", "Texto=A", "Desde=5",
+                  "[Etiqueta_1]", "Type=2", "vDataSize", "Desde=7"});
     ASSERT_TRUE(r.error);
     EXPECT_EQ(*r.error, QStringLiteral("No vDataSize"));
     EXPECT_EQ(r.proyecto.cabecera.nPliegos, 12u);
@@ -869,14 +909,15 @@ TEST(ArchivoProyecto, IdaYVueltaDeCadaClaseYCadaValor) {
     p.cabecera.papermmx = 1234567.0; // written 1.23457e+06
     p.cabecera.imprimirImagen = false;
     p.etiquetas.clear();
-    for (std::int32_t tipo : {kNumero, kCode39, kCode128, kTextoVariable, kImagenVariable,
-                              kQRVariable})
+    for (std::int32_t tipo :
+         {kNumero, kCode39, kCode128, kTextoVariable, kImagenVariable, kQRVariable})
         p.etiquetas.push_back(EtiquetaCompleta(tipo));
 
     // Every style combination, in number and variable-text labels.
     for (int bits = 0; bits < 16; ++bits) {
         EtiquetaArchivo e = EtiquetaCompleta(bits % 2 ? kNumero : kTextoVariable);
-        e.fuenteEstilo = EstiloFuente{bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)};
+        e.fuenteEstilo =
+            EstiloFuente{bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8)};
         e.fuenteColor = 0x00102030u + std::uint32_t(bits);
         e.fuenteNombre = QStringLiteral("DejaVu Sans Mono");
         e.fuenteTamano = 6 + bits;
@@ -912,12 +953,16 @@ TEST(ArchivoProyecto, IdaYVueltaDeCadaClaseYCadaValor) {
     // Items with "=", keys inside, blanks at both ends, non-Latin text, empty items.
     EtiquetaArchivo lista = EtiquetaCompleta(kQRVariable);
     lista.imagenEnBlanco = false;
-    lista.items = QStringList{QStringLiteral("a=b=c"), QStringLiteral(" Type=1 "), QString(),
-                              QStringLiteral("vDataItem=x"), QString::fromUtf16(u"Ελλάδα 日本 \\n 😀"),
+    lista.items = QStringList{QStringLiteral("a=b=c"),
+                              QStringLiteral(" Type=1 "),
+                              QString(),
+                              QStringLiteral("vDataItem=x"),
+                              QString::fromUtf16(u"Ελλάδα 日本 \\n 😀"),
                               QStringLiteral("   ")};
     p.etiquetas.push_back(lista);
     EtiquetaArchivo imagenes = EtiquetaCompleta(kImagenVariable);
-    imagenes.items = QStringList{QStringLiteral("C:\\scans\\form.png"), QStringLiteral("/tmp/é.png")};
+    imagenes.items =
+        QStringList{QStringLiteral("C:\\scans\\form.png"), QStringLiteral("/tmp/é.png")};
     p.etiquetas.push_back(imagenes);
 
     const QByteArray bytes = EscribeDescripcion(p);
@@ -1015,7 +1060,8 @@ TEST_F(GuardaArchivoPrueba, UnaEscrituraQueSeCortaDejaElArchivoViejoIntacto) {
     // A disk that fills up: writes beyond 64 KiB fail.
     QByteArray grande = nuevo;
     grande += QByteArray(1 << 20, 'x');
-    struct sigaction ignora {}, previa {};
+    struct sigaction ignora {
+    }, previa{};
     ignora.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignora, &previa);
     rlimit limite{}, anterior{};
