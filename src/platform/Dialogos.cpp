@@ -1,5 +1,6 @@
 #include "platform/Dialogos.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -147,6 +148,26 @@ QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
 
 QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {
     return QFileDialog::getExistingDirectory(padre, titulo, inicial);
+}
+
+QStringList Dialogos::Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) {
+    const QString carpeta = Carpeta(padre, titulo, inicial);
+    return carpeta.isEmpty() ? QStringList() : QStringList{carpeta};
+}
+
+QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) {
+    // Qt's own folder dialog, whose lists can take several folders at once.
+    QFileDialog d(padre, titulo, inicial);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    for (auto* vista : d.findChildren<QAbstractItemView*>(QStringLiteral("listView")))
+        vista->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (auto* vista : d.findChildren<QAbstractItemView*>(QStringLiteral("treeView")))
+        vista->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles();
 }
 
 std::optional<QFont> DialogosQt::Fuente(QWidget* padre, const QFont& inicial) {

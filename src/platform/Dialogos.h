@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ public:
     virtual QString AbrirArchivo(QWidget* padre, const OpcionesArchivo& opciones) = 0;
     virtual QString GuardarArchivo(QWidget* padre, const OpcionesArchivo& opciones) = 0;
     virtual QString Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) = 0;
+    // A folder dialog in which several folders may be chosen, in the order the
+    // dialog gives them; empty when cancelled. By default the one folder of `Carpeta`.
+    virtual QStringList Carpetas(QWidget* padre, const QString& titulo, const QString& inicial);
     virtual std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) = 0;
     virtual std::optional<QColor> Color(QWidget* padre, const QColor& inicial) = 0;
 
@@ -69,6 +73,7 @@ public:
     QString AbrirArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
     QString GuardarArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
     QString Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) override;
+    QStringList Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) override;
     std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) override;
     std::optional<QColor> Color(QWidget* padre, const QColor& inicial) override;
     bool AbreConEscritorio(const QUrl& direccion) override;

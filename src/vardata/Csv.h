@@ -1,0 +1,45 @@
+#pragma once
+// Parsing the text of a CSV file (UTF-8, without byte-order mark) into rows of
+// cells, through libcsv. Cells lose the blanks at both ends, a quoted cell
+// loses its quotes and two quote characters inside it give one, and a line
+// break (LF, CR LF or CR) always ends a row, also inside quotes. Every line is
+// a row: an empty line is a row of one empty cell.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OpcionesCsv {
+    char separador = ',';
+    bool recortar = true; // blanks (space, TAB) at both ends of a cell go
+    char comillas = '"';
+    // Header row: the rows up to this index are not data (-1: every row is data).
+    std::int32_t filaEncabezado = -1;
+    // Row-name column: the cells up to this index are not data (-1: none).
+    std::int32_t columnaNombres = -1;
+};
+
+// The data rows of a parse, stored in one block so that millions of small
+// cells cost little memory.
+class TablaCsv {
+public:
+    std::size_t Filas() const { return inicioFila.size() - 1; }
+    std::size_t CeldasDe(std::size_t fila) const { return inicioFila[fila + 1] - inicioFila[fila]; }
+    // The cell's bytes; empty beyond the end of the row.
+    std::string_view Celda(std::size_t fila, std::size_t columna) const;
+    // The largest number of cells of a row.
+    std::size_t MaximoCeldas() const { return maximoCeldas; }
+    std::vector<std::string> Fila(std::size_t fila) const;
+
+private:
+    friend class LectorCsv;
+    std::string texto;                        // every cell, one after another
+    std::vector<std::uint32_t> finCelda;      // end of each cell in `texto`
+    std::vector<std::uint32_t> inicioFila{0}; // first cell of each row, and the end
+    std::size_t maximoCeldas = 0;
+};
+
+// Parses the whole text. Throws std::runtime_error when the parser fails
+// (out of memory) and std::length_error for a text of 4 GiB or more.
+TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones);
