@@ -13,6 +13,7 @@
 #include "vardata/DatosVariables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -279,7 +280,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& opcion,
                const QModelIndex& indice) const override {
-        const QColor texto = opcion.palette.color(QPalette::WindowText);
+        const QColor texto = opcion.palette.color(QPalette::Active, QPalette::WindowText);
         QString contenido = indice.data(Qt::DisplayRole).toString();
         QColor fondo = Qt::white;
         QColor tinta = texto;
@@ -514,6 +515,12 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, QListWidget* lista_, MyLabel* eti
                     gridImageListSelectCell(actual.row());
             });
     connect(gridImageList, &QTableView::clicked, this, [this] { ActualizaMiniatura(); });
+    // Entering the grid from another control; focus moving between the grid
+    // and its cell editor is not entering it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
+        if (DentroDeGrilla(ahora) && !DentroDeGrilla(antes))
+            gridImageListEnter();
+    });
     connect(gridImageList, &QTableView::doubleClicked, this, [this] { gridImageListDblClick(); });
     connect(gridImageList, &QTableView::customContextMenuRequested, this,
             [this](QPoint p) { PopupMenu1->popup(gridImageList->viewport()->mapToGlobal(p)); });
@@ -1178,6 +1185,17 @@ void TFDatoVariable::gridImageListMouseDown(const QPoint& posicion) {
     ActualizaMiniatura();
 }
 
+void TFDatoVariable::gridImageListEnter() {
+    ActualizaMiniatura();
+    // The cell editor is always shown while editing is on.
+    if (EdicionActiva() && !EditorAbierto())
+        gridImageList->edit(gridImageList->currentIndex());
+}
+
+bool TFDatoVariable::DentroDeGrilla(const QWidget* w) const {
+    return w && (w == gridImageList || gridImageList->isAncestorOf(w));
+}
+
 void TFDatoVariable::gridImageListDblClick() {
     ActivaEdicion(true);
     gridImageList->edit(gridImageList->currentIndex());
@@ -1196,12 +1214,6 @@ bool TFDatoVariable::eventFilter(QObject* objeto, QEvent* evento) {
         case QEvent::KeyPress:
             if (gridImageListKeyDown(static_cast<QKeyEvent*>(evento), false))
                 return true;
-            break;
-        case QEvent::FocusIn:
-            ActualizaMiniatura();
-            // The cell editor is always shown while editing is on.
-            if (EdicionActiva() && !cerrandoEditor && !EditorAbierto())
-                gridImageList->edit(gridImageList->currentIndex());
             break;
         default:
             break;

@@ -129,6 +129,7 @@ public:
     void gridImageListSelectCell(int fila);
     void gridImageListMouseDown(const QPoint& posicion);
     void gridImageListDblClick();
+    void gridImageListEnter();
 
     // ---- The grid for callers and tests ----
     int FilasGrilla() const;
@@ -203,6 +204,7 @@ private:
     void AjustaColumnaNumeros();
     void CierraEditor();
     QWidget* EditorAbierto() const;
+    bool DentroDeGrilla(const QWidget* w) const;
 
     bool cargada = false;            // the grid took the list box's items
     QPointer<QWidget> editorAbierto; // the cell editor last made

@@ -85,8 +85,7 @@ TEST(DetectaCodificacion, PorMarcaYPorUtf8Estricto) {
         {"UTF-16 LE sin marca en ASCII", B({0x41, 0x00, 0x42, 0x00}), cdUtf8},
         // ASCII long enough for the eight-byte steps, then a bad byte.
         {"ASCII largo y un byte malo", std::string(37, 'x') + B({0xFF}) + "yy", cdOtra},
-        {"ASCII largo y UTF-8 bueno", std::string(37, 'x') + B({0xE2, 0x82, 0xAC}) + "yyy",
-         cdUtf8},
+        {"ASCII largo y UTF-8 bueno", std::string(37, 'x') + B({0xE2, 0x82, 0xAC}) + "yyy", cdUtf8},
     };
     for (const auto& c : casos)
         EXPECT_EQ(DetectaCodificacion(c.bytes), c.esperado) << c.nombre;
@@ -134,8 +133,7 @@ TEST(Utf16AUtf8, ParesSustitutosYBytesSueltos) {
          B({0x41, 0xF0, 0x9F, 0x98, 0x80})},
         {"par BE", B({0xD8, 0x3D, 0xDE, 0x00}), false, B({0xF0, 0x9F, 0x98, 0x80})},
         {"alto al final", B({0x41, 0x00, 0x3D, 0xD8}), true, B({0x41, 0xEF, 0xBF, 0xBD})},
-        {"alto y luego no bajo", B({0x3D, 0xD8, 0x41, 0x00}), true,
-         B({0xEF, 0xBF, 0xBD, 0x41})},
+        {"alto y luego no bajo", B({0x3D, 0xD8, 0x41, 0x00}), true, B({0xEF, 0xBF, 0xBD, 0x41})},
         {"bajo suelto", B({0x00, 0xDE, 0x41, 0x00}), true, B({0xEF, 0xBF, 0xBD, 0x41})},
         {"byte impar al final", B({0x41, 0x00, 0x42}), true, B({0x41, 0xEF, 0xBF, 0xBD})},
         {"un solo byte", B({0x42}), false, B({0xEF, 0xBF, 0xBD})},

@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, ParseaCsvTabla,
     ::testing::Values(
         CasoCsv{"filas de distinto largo", "a,b\nc,d,e", Con(','), {{"a", "b"}, {"c", "d", "e"}}},
-        CasoCsv{"vacio", "", Con(','), {}},
-        CasoCsv{"solo un salto", "\n", Con(','), {{""}}},
+        CasoCsv{"vacio", "", Con(','), {}}, CasoCsv{"solo un salto", "\n", Con(','), {{""}}},
         CasoCsv{"linea vacia es una celda vacia", "a\n\nb", Con(','), {{"a"}, {""}, {"b"}}},
         CasoCsv{"linea de blancos", "a\n  \t \nb", Con(','), {{"a"}, {""}, {"b"}}},
         CasoCsv{"salto al final no suma fila", "a\nb\n", Con(','), {{"a"}, {"b"}}},
@@ -66,10 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCsv{"solo CR", "a\rb\r", Con(','), {{"a"}, {"b"}}},
         CasoCsv{"CR CR LF", "a\r\r\nb", Con(','), {{"a"}, {""}, {"b"}}},
         // A line break always ends the row, also inside quotes.
-        CasoCsv{"salto dentro de comillas",
-                "\"a\nb\",c\nd",
-                Con(','),
-                {{"a"}, {"b\"", "c"}, {"d"}}},
+        CasoCsv{
+            "salto dentro de comillas", "\"a\nb\",c\nd", Con(','), {{"a"}, {"b\"", "c"}, {"d"}}},
         CasoCsv{"salto CR LF dentro de comillas",
                 "x,\"uno\r\ndos\"",
                 Con(','),
@@ -81,19 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCsv{"otro caracter", "a|b,c|", Con('|'), {{"a", "b,c", ""}}},
         CasoCsv{"celdas vacias al final", "a,,", Con(','), {{"a", "", ""}}},
         CasoCsv{"comillas quitadas", "\"a,b\",\"c\"", Con(','), {{"a,b", "c"}}},
-        CasoCsv{"comillas dobles juntadas",
-                "\"di \"\"hola\"\"\",x",
-                Con(','),
-                {{"di \"hola\"", "x"}}},
+        CasoCsv{
+            "comillas dobles juntadas", "\"di \"\"hola\"\"\",x", Con(','), {{"di \"hola\"", "x"}}},
         CasoCsv{"celda de dos comillas", "\"\",a", Con(','), {{"", "a"}}},
         CasoCsv{"apostrofo", "'a;b';'it''s'", Con(';', '\''), {{"a;b", "it's"}}},
         CasoCsv{"comilla doble con apostrofo", "\"a\";'b'", Con(';', '\''), {{"\"a\"", "b"}}},
-        CasoCsv{"comilla en medio de celda sin comillas", "ab\"c\",d", Con(','), {{"ab\"c\"", "d"}}},
+        CasoCsv{
+            "comilla en medio de celda sin comillas", "ab\"c\",d", Con(','), {{"ab\"c\"", "d"}}},
         CasoCsv{"blancos a ambos lados", "  a  ,\tb\t, c d ", Con(','), {{"a", "b", "c d"}}},
-        CasoCsv{"blancos dentro de comillas se quedan",
-                "  \"  a  \"  ,b",
-                Con(','),
-                {{"  a  ", "b"}}},
+        CasoCsv{
+            "blancos dentro de comillas se quedan", "  \"  a  \"  ,b", Con(','), {{"  a  ", "b"}}},
         CasoCsv{"sin recortar", "  a  ,b\t", Con(',', '"', false), {{"  a  ", "b\t"}}},
         CasoCsv{"sin recortar linea de blancos", "   ", Con(',', '"', false), {{"   "}}},
         CasoCsv{"encabezado fuera", "h1,h2\na,b\nc", Con(',', '"', true, 0), {{"a", "b"}, {"c"}}},

@@ -201,7 +201,7 @@ TEST_F(ImportaCsv, ArchivoVacioConUnJuegoQueNoEsUnicode) {
     const auto modales = dialogos->DeTipo(DialogoMostrado::Modal);
     ASSERT_EQ(modales.size(), 1u);
     EXPECT_EQ(modales[0].texto, QStringLiteral("Import CSV")); // caption: text 19
-    EligeJuego(1);                                            // UTF-16: nothing to convert
+    EligeJuego(1);                                             // UTF-16: nothing to convert
     EXPECT_EQ(dialogos->mensajes.size(), 1u);
 }
 
