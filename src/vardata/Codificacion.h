@@ -25,9 +25,10 @@ constexpr std::int32_t cpUtf16BE = 1201;
 constexpr std::int32_t cpAnsi = 0; // the system ANSI code page: Windows-1252
 constexpr std::int32_t cpOem = 1;  // the system OEM code page: 850
 
-// The largest file `LeeArchivo` takes: a list of several million rows. A bigger
-// file (or a device that never ends) is refused as a file that cannot be read.
-constexpr std::int64_t kTamanoMaximoArchivo = std::int64_t(512) * 1024 * 1024;
+// The largest file `LeeArchivo` takes: a list of millions of rows, whose
+// conversion and rows still fit in a desktop's memory. A bigger file (or a
+// device that never ends) is refused as a file that cannot be read.
+constexpr std::int64_t kTamanoMaximoArchivo = std::int64_t(256) * 1024 * 1024;
 
 // The whole file as it is stored. Throws `Exception` with interface text 96 when
 // the file cannot be opened or read: missing, unreadable, not a regular file,

@@ -33,6 +33,11 @@ struct CasoCsv {
     Filas filas;
 };
 
+// A case shows itself by its name in test listings.
+void PrintTo(const CasoCsv& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
 std::string NombreCaso(const ::testing::TestParamInfo<CasoCsv>& info) {
     std::string n = info.param.nombre;
     for (char& c : n)
