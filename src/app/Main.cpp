@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -90,7 +91,9 @@ void TFFolimatic::CreaControles() {
     // Side panel with its three tabs.
     Panel1 = new QWidget(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(233);
+    // As wide as its tabs and the property box need in the current language.
+    Panel1->setMinimumWidth(233);
+    Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* lateral = new QVBoxLayout(Panel1);
     lateral->setContentsMargins(2, 2, 2, 2);
     PageControl1 = new QTabWidget(Panel1);
@@ -134,18 +137,15 @@ void TFFolimatic::CreaControles() {
     GroupBox2 = new QGroupBox(TabSheet2);
     auto* g2 = new QVBoxLayout(GroupBox2);
     BtnAbrirImagen = new QPushButton(GroupBox2);
-    BtnAbrirImagen->setEnabled(false); // background pictures come with the picture loader
     LblFile = new QLabel(GroupBox2);
     LblFile->setObjectName(QStringLiteral("LblFile"));
     LblFile->setWordWrap(true);
     Label17 = new QLabel(GroupBox2);
     Label17->setObjectName(QStringLiteral("Label17"));
     SpeedButton4 = new QPushButton(GroupBox2);
-    SpeedButton4->setEnabled(false);
     IncluirImagen = new QCheckBox(GroupBox2);
     IncluirImagen->setObjectName(QStringLiteral("IncluirImagen"));
     BtnEliminarImagen = new QPushButton(GroupBox2);
-    BtnEliminarImagen->setEnabled(false);
     Label4 = new QLabel(GroupBox2);
     for (QWidget* w :
          std::initializer_list<QWidget*>{BtnAbrirImagen, LblFile, Label17, SpeedButton4,
@@ -159,9 +159,7 @@ void TFFolimatic::CreaControles() {
     TabSheet3 = new QWidget;
     auto* v3 = new QVBoxLayout(TabSheet3);
     Etiqueta = new QPushButton(TabSheet3);
-    Etiqueta->setEnabled(false); // placing labels comes with the label object
     BCancelar = new QPushButton(TabSheet3);
-    BCancelar->setEnabled(false);
     GroupBox4 = new QGroupBox(TabSheet3);
     auto* g4 = new QVBoxLayout(GroupBox4);
     PageControl2 = new QTabWidget(GroupBox4);
@@ -244,8 +242,9 @@ void TFFolimatic::CreaControles() {
     TimerReglas->start();
 
     connect(IncluirImagen, &QCheckBox::clicked, this, &TFFolimatic::IncluirImagenClick);
-    connect(BtnConfigurarImpresora, &QPushButton::clicked, this,
-            [this] { EjecutaProtegido([this] { ConfiguraImpresora(); }); });
+
+    // The property box, the pop-up menus and the buttons of the side panel.
+    CreaPanelPropiedades();
 }
 
 void TFFolimatic::CreaMenus() {
@@ -288,8 +287,7 @@ void TFFolimatic::CreaMenus() {
     Copiar1 = accion(Edicin1, "Copiar1", QKeySequence::Copy, nullptr);
     Pegar1 = accion(Edicin1, "Pegar1", QKeySequence::Paste, nullptr);
     Eliminar1 = accion(Edicin1, "Eliminar1", {}, nullptr);
-    for (QAction* a : {Cortar1, Copiar1, Pegar1, Eliminar1})
-        a->setEnabled(false); // editing labels comes with the label object
+    ConectaEdicion();
 
     Idioma1 = menuBar()->addMenu(QString());
     Idioma1->setObjectName(QStringLiteral("Idioma1"));
@@ -391,17 +389,49 @@ void TFFolimatic::TraduceInterfaz() {
     OpenPictureDialog1.filtro = TextoIdioma(92);
     SaveDialog1.filtro = TextoIdioma(37);
     SaveDialog1.titulo = TextoIdioma(38);
+    LabelCopy->setText(TextoIdioma(33));
+    EliminarImagendeFondo1->setText(TextoIdioma(36));
+    Pegar2->setText(TextoIdioma(35));
+    LabelEliminar->setText(TextoIdioma(34));
     Etiqueta->setText(TextoIdioma(53));
     BCancelar->setText(TextoIdioma(63));
     GroupBox4->setTitle(TextoIdioma(64));
+    Label1->setText(TextoIdioma(65));
+    Label2->setText(TextoIdioma(66));
+    Label14->setText(TextoIdioma(67));
+    Label12->setText(TextoIdioma(68));
+    Label13->setText(TextoIdioma(69));
+    Label6->setText(TextoIdioma(70));
+    Label7->setText(TextoIdioma(71));
+    Label3->setText(TextoIdioma(72));
+    Label16->setText(TextoIdioma(73));
+    AlignBtnLeft->setToolTip(TextoIdioma(75));
+    AlignBtnCenter->setToolTip(TextoIdioma(76));
+    AlignBtnRight->setToolTip(TextoIdioma(77));
+    Label19->setText(TextoIdioma(74));
+    Label5->setText(TextoIdioma(78));
+    Label8->setText(TextoIdioma(81));
     ComboLang->clear();
     for (int id : {82, 83, 84, 85})
         ComboLang->addItem(TextoIdioma(id));
     ComboLang->setCurrentIndex(-1);
+    // The picture pages show height and width where the others show the texts before and after.
+    if (PageControl2->isTabVisible(2))
+        TextosPorTipo(2);
+    else if (PageControl2->isTabVisible(3))
+        TextosPorTipo(3);
+    Label18->setText(TextoIdioma(52));
+    Sequential1->setText(TextoIdioma(54));
+    SequentialCode391->setTitle(TextoIdioma(55));
+    Variabledata1->setText(TextoIdioma(60));
+    EImagenMenuOption->setText(TextoIdioma(61));
+    VariableQR1->setText(TextoIdioma(62));
     PageControl2->setTabText(0, TextoIdioma(54));
     PageControl2->setTabText(1, TextoIdioma(60));
     PageControl2->setTabText(2, TextoIdioma(61));
     PageControl2->setTabText(3, TextoIdioma(62));
+    for (QPushButton* b : {SpeedButton5, SpeedButton6, SpeedButton7})
+        b->setText(TextoIdioma(21));
 }
 
 // ---------------------------------------------------------------------------
@@ -476,7 +506,8 @@ void TFFolimatic::MarcaModificado() {
 }
 
 void TFFolimatic::Archivo1Click() {
-    // A pending property edit is applied here once the property panel exists.
+    if (editPendiente && etiquetaSeleccionada)
+        ActualizaLabel(editPendiente);
     // The number of sheets is re-read from its edit; a text that is not a
     // whole 32-bit number keeps the current number.
     bool ok = false;

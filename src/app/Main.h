@@ -3,6 +3,7 @@
 // rulers, the progress panel, the status bar and the menus. It holds the sheet
 // settings of the project and its labels.
 #include "platform/Dialogos.h"
+#include <QColor>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -16,6 +17,8 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QToolButton;
 class QContextMenuEvent;
 class QMouseEvent;
 class QGroupBox;
@@ -102,12 +105,75 @@ public:
     void LabelMouseUp(MyLabel* etiqueta, QMouseEvent* evento);
     void LabelContextPopup(MyLabel* etiqueta, QContextMenuEvent* evento);
     void EncuadraEtiquetas();
+    void EtiquetaClick();
+    void Sequential1Click();
+    // Tells Code 39 from Code 128 by the object name of the item that fired it.
+    void Code39Click(QObject* sender);
+    void Variabledata1Click();
+    void EImagenMenuOptionClick();
+    void VariableQR1Click();
+    void BCancelarClick();
+    // A click on the bare sheet or on the background picture; `posGlobal` is
+    // where the mouse was, in screen coordinates.
+    void Image1Click(QPoint posGlobal);
+    void Shape1MouseDown(Qt::MouseButton boton, QPoint posGlobal);
+    void Panel2ContextPopup(QPoint posGlobal);
+    void Copiar1Click();
+    void Cortar1Click();
+    void Pegar1Click();
+    void Eliminar1Click();
+    void Eliminar_etiquetaExecute();
+    void BitBtn11Click();
+    void BitBtn6Click();
+    // A new label of the kind `tipoNuevaEtiqueta` with its top-left corner at
+    // `posGlobal` (screen coordinates).
+    void CreaEtiqueta(QPoint posGlobal);
+    void PegaEtiqueta();
+    // Builds the pop-up menus of the new-label button, the labels and the sheet.
+    void CreaMenusEmergentes();
     // (end of placing, moving and copying)
 
     // --- Property panel (app/PanelPropiedades.cpp) ---
     void MuestraPropiedades(MyLabel* etiqueta);
     void MuestraPosicion(MyLabel* etiqueta);
+    void MuestraTabSecuencial();
+    void MuestraTabTextoVariable();
+    void MuestraTabImagenVariable();
+    void MuestraTabQRVariable();
+    void TextosPorTipo(int pagina);
+    void AjustaControlesPorTipo(MyLabel* etiqueta);
     void ActualizaLabel(QWidget* control);
+    void ActualizaLabelBarras(QWidget* control);
+    void AsignaIncremento(const QString& texto);
+    static QString TextoSinSeleccion(const QLineEdit* edit);
+    // Key filters of the property edits: `tecla` is the typed character; set
+    // to 0 it is swallowed.
+    void Edit1KeyPress(QObject* sender, QChar& tecla);
+    void Edit9KeyPress(QObject* sender, QChar& tecla);
+    void Edit1Enter(QObject* sender);
+    void Edit1MouseDown(QObject* sender);
+    void Edit1Exit(QObject* sender);
+    void Edit6Change();
+    void ComboLangChange();
+    void AlignBtnLeftClick(QObject* sender);
+    void Edit10KeyDown();
+    void Edit10KeyPress();
+    void Edit10Change();
+    void PageControl1Changing();
+    void PageControl1Change();
+    void Image_LeftExecute();
+    void Image_RightExecute();
+    void Image_UpExecute();
+    void Image_DownExecute();
+    void Eliminar_imagenExecute();
+    void BtnConfigurarImpresoraClick();
+    void BtnAbrirImagenClick();
+    void SpeedButton4Click();
+    // Builds the property box, the pop-up menus and the editing actions;
+    // called once while the window's controls are made.
+    void CreaPanelPropiedades();
+    // Wires the Edit menu and the new-label button; called once the menus exist.
+    void ConectaEdicion();
     // (end of property panel)
 
     // --- Background picture and margins (print/ImagenFondo.cpp) ---
@@ -229,6 +295,33 @@ public:
     static QStringList argumentos;
 
     // ---- Fields and controls of the editing of the sheet and the property panel ----
+    std::int32_t tipoNuevaEtiqueta = 0; // kind of the label that the next placing click makes
+    QColor ColorDialog1Color = Qt::black; // the colour the colour dialog showed last
+    QLabel *Label9 = nullptr, *Label10 = nullptr; // "X [mm]", "Y [mm]"
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label14 = nullptr, *Label12 = nullptr,
+           *Label13 = nullptr, *Label8 = nullptr;
+    QLineEdit *Edit3 = nullptr, *Edit4 = nullptr, *Edit9 = nullptr, *Edit5 = nullptr,
+              *Edit6 = nullptr;
+    QLabel *Label6 = nullptr, *Label7 = nullptr, *Label5 = nullptr;
+    QLineEdit *Edit7 = nullptr, *Edit8 = nullptr, *Edit11 = nullptr;
+    QLabel *Label3 = nullptr, *Label16 = nullptr, *Label19 = nullptr, *Label18 = nullptr;
+    QToolButton *BitBtn11 = nullptr, *BitBtn6 = nullptr;
+    QFrame* Panel4 = nullptr; // the label's font colour; a click works as BitBtn6
+    QToolButton *AlignBtnLeft = nullptr, *AlignBtnCenter = nullptr, *AlignBtnRight = nullptr;
+    QPushButton* Button2 = nullptr; // deletes the selected label
+    QPushButton *SpeedButton5 = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr;
+    QMenu *PopupMenu1 = nullptr, *SequentialCode391 = nullptr;
+    QAction *Sequential1 = nullptr, *Code39 = nullptr, *Code128 = nullptr, *N8 = nullptr,
+            *Variabledata1 = nullptr, *EImagenMenuOption = nullptr, *VariableQR1 = nullptr;
+    QMenu *LabelPopupMenu = nullptr, *PanelPopupMenu = nullptr;
+    QAction *LabelCopy = nullptr, *LabelEliminar = nullptr, *Pegar2 = nullptr, *N5 = nullptr,
+            *EliminarImagendeFondo1 = nullptr;
+    QAction *Eliminar_etiqueta = nullptr, *Eliminar_imagen = nullptr;
+    // Ctrl+Left, Ctrl+Right, Ctrl+Up and Ctrl+Down move the selected label by one pixel.
+    QAction *Image_Left = nullptr, *Image_Right = nullptr, *Image_Up = nullptr,
+            *Image_Down = nullptr;
+    QAction* TeclaEscape = nullptr; // Escape presses BCancelar while it is shown
     // (end of editing fields)
 
     // ---- Fields and controls of the background picture ----

@@ -91,6 +91,7 @@ public:
     // ---- The picture control ----
     QImage Picture;            // the picture the label shows
     QFont CanvasFont;          // the font that text is measured and drawn with
+    QColor CanvasFontColor = Qt::black; // the colour that text is drawn in
     bool Transparent = false;  // the picture's bottom-left colour does not show
     bool Stretch = false;      // the picture fills the label
     bool Center = false;       // the picture is centred in the label

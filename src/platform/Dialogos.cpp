@@ -2,12 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -170,12 +177,50 @@ QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QS
     return d.selectedFiles();
 }
 
-std::optional<QFont> DialogosQt::Fuente(QWidget* padre, const QFont& inicial) {
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, inicial, padre);
-    if (!ok)
+std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& inicial,
+                                                const QColor& colorInicial) {
+    QFontDialog d(inicial, padre);
+    d.setOption(QFontDialog::DontUseNativeDialog);
+    QColor color = colorInicial.isValid() ? colorInicial : QColor(Qt::black);
+
+    // Qt's font dialog has no colour of its own: a colour button joins its
+    // effects (the group with the strike-out and underline boxes), and the
+    // sample shows the text in the chosen colour.
+    QGroupBox* efectos = nullptr;
+    QLineEdit* muestra = nullptr;
+    for (QGroupBox* g : d.findChildren<QGroupBox*>()) {
+        if (!efectos && g->findChild<QCheckBox*>() && g->layout())
+            efectos = g;
+        else if (!muestra)
+            muestra = g->findChild<QLineEdit*>();
+    }
+    if (efectos) {
+        auto* boton = new QPushButton(QCoreApplication::translate("QColorDialog", "Select Color"),
+                                      efectos);
+        boton->setObjectName(QStringLiteral("colorFuente"));
+        const auto pinta = [&color, boton, muestra] {
+            QPixmap pm(16, 16);
+            pm.fill(color);
+            boton->setIcon(QIcon(pm));
+            if (muestra) {
+                QPalette p = muestra->palette();
+                p.setColor(QPalette::Text, color);
+                muestra->setPalette(p);
+            }
+        };
+        pinta();
+        efectos->layout()->addWidget(boton);
+        QObject::connect(boton, &QPushButton::clicked, &d, [&d, &color, pinta] {
+            const QColor c = QColorDialog::getColor(color, &d);
+            if (c.isValid()) {
+                color = c;
+                pinta();
+            }
+        });
+    }
+    if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return f;
+    return FuenteElegida{d.selectedFont(), color};
 }
 
 std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {

@@ -30,6 +30,12 @@ struct OpcionesArchivo {
     QString carpetaInicial;
 };
 
+// What the font dialog gives back: the font and the colour of its text.
+struct FuenteElegida {
+    QFont fuente;
+    QColor color;
+};
+
 class Dialogos {
 public:
     virtual ~Dialogos() = default;
@@ -49,7 +55,10 @@ public:
     // A folder dialog in which several folders may be chosen, in the order the
     // dialog gives them; empty when cancelled. By default the one folder of `Carpeta`.
     virtual QStringList Carpetas(QWidget* padre, const QString& titulo, const QString& inicial);
-    virtual std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) = 0;
+    // The font dialog, with the text colour among its effects; nullopt when cancelled.
+    virtual std::optional<FuenteElegida> Fuente(QWidget* padre, const QFont& inicial,
+                                                const QColor& colorInicial) = 0;
+    // The colour dialog; nullopt when cancelled.
     virtual std::optional<QColor> Color(QWidget* padre, const QColor& inicial) = 0;
 
     // Opens a file or address with the desktop's program for it.
@@ -74,7 +83,8 @@ public:
     QString GuardarArchivo(QWidget* padre, const OpcionesArchivo& opciones) override;
     QString Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) override;
     QStringList Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) override;
-    std::optional<QFont> Fuente(QWidget* padre, const QFont& inicial) override;
+    std::optional<FuenteElegida> Fuente(QWidget* padre, const QFont& inicial,
+                                        const QColor& colorInicial) override;
     std::optional<QColor> Color(QWidget* padre, const QColor& inicial) override;
     bool AbreConEscritorio(const QUrl& direccion) override;
     QString AplicacionPredeterminada(const QString& tipoMime) override;

@@ -219,8 +219,9 @@ TEST_F(Ventana, AbrirElMenuReleeLaCantidadDePliegos) {
         {QStringLiteral("abc"), 5000000000ull, 5000000000ull},
     };
     for (const auto& c : casos) {
-        v.n_pliegos = c.antes;
+        // Setting the text updates the number of sheets by itself; the menu reads it again.
         v.Edit10->setText(c.texto);
+        v.n_pliegos = c.antes;
         v.Archivo1Click();
         EXPECT_EQ(v.n_pliegos, c.despues) << c.texto.toStdString();
     }

@@ -75,16 +75,23 @@ QString DialogosGuionados::Carpeta(QWidget*, const QString& titulo, const QStrin
     return Toma(carpetas, QString());
 }
 
-std::optional<QFont> DialogosGuionados::Fuente(QWidget*, const QFont&) {
+std::optional<plataforma::FuenteElegida>
+DialogosGuionados::Fuente(QWidget*, const QFont& inicial, const QColor& colorInicial) {
     mostrados.push_back(
         {DialogoMostrado::Fuente, {}, {}, plataforma::Botones::OK, plataforma::Icono::Ninguno, {}});
-    return std::nullopt;
+    fuentesIniciales.push_back({inicial, colorInicial});
+    if (respuestasFuente.empty())
+        return std::nullopt;
+    auto respuesta = std::move(respuestasFuente.front());
+    respuestasFuente.pop_front();
+    return respuesta(inicial, colorInicial);
 }
 
-std::optional<QColor> DialogosGuionados::Color(QWidget*, const QColor&) {
+std::optional<QColor> DialogosGuionados::Color(QWidget*, const QColor& inicial) {
     mostrados.push_back(
         {DialogoMostrado::Color, {}, {}, plataforma::Botones::OK, plataforma::Icono::Ninguno, {}});
-    return std::nullopt;
+    coloresIniciales.push_back(inicial);
+    return Toma(respuestasColor, std::optional<QColor>());
 }
 
 bool DialogosGuionados::AbreConEscritorio(const QUrl& direccion) {

@@ -28,12 +28,20 @@ public:
     std::deque<QString> archivosAbrir;   // "" = cancelled
     std::deque<QString> archivosGuardar; // "" = cancelled
     std::deque<QString> carpetas;
+    // Font dialogs: each answer gets the dialog's font and colour; it may
+    // return nullopt (Cancel) or throw. A font dialog with no answer left is cancelled.
+    std::deque<std::function<std::optional<plataforma::FuenteElegida>(const QFont&, const QColor&)>>
+        respuestasFuente;
+    std::deque<std::optional<QColor>> respuestasColor; // nullopt = cancelled
     int respuestaPredeterminada = plataforma::idCancel;
     bool escritorioResponde = true; // result of AbreConEscritorio
     QString aplicacionPdf = QStringLiteral("org.gnome.Evince.desktop");
 
     std::vector<DialogoMostrado> mostrados;
     std::vector<plataforma::OpcionesArchivo> opcionesArchivo;
+    // What each font dialog and each colour dialog opened with, in order.
+    std::vector<plataforma::FuenteElegida> fuentesIniciales;
+    std::vector<QColor> coloresIniciales;
 
     int CajaMensaje(QWidget*, const QString& texto, const QString& titulo,
                     plataforma::Botones botones, plataforma::Icono icono) override;
@@ -42,7 +50,8 @@ public:
     QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo& o) override;
     QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo& o) override;
     QString Carpeta(QWidget*, const QString& titulo, const QString& inicial) override;
-    std::optional<QFont> Fuente(QWidget*, const QFont& inicial) override;
+    std::optional<plataforma::FuenteElegida> Fuente(QWidget*, const QFont& inicial,
+                                                    const QColor& colorInicial) override;
     std::optional<QColor> Color(QWidget*, const QColor& inicial) override;
     bool AbreConEscritorio(const QUrl& direccion) override;
     QString AplicacionPredeterminada(const QString& tipoMime) override;
