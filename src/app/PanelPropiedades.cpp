@@ -532,6 +532,10 @@ void TFFolimatic::CreaPanelPropiedades() {
     Panel4->setFixedSize(22, 18);
     PonColor(Panel4, Qt::black);
     Panel4->installEventFilter(new FiltroPanel4(*this));
+    connect(BitBtn11, &QToolButton::clicked, this,
+            [this] { EjecutaProtegido([this] { BitBtn11Click(); }); });
+    connect(BitBtn6, &QToolButton::clicked, this,
+            [this] { EjecutaProtegido([this] { BitBtn6Click(); }); });
     Label19 = NuevaEtiqueta(GroupBox4, "Label19");
     AlignBtnLeft = new QToolButton(GroupBox4);
     AlignBtnCenter = new QToolButton(GroupBox4);
@@ -570,24 +574,24 @@ void TFFolimatic::CreaPanelPropiedades() {
     resto->addWidget(Edit11, 2, 1, 1, 2);
     resto->addWidget(Label3, 3, 0);
     resto->addWidget(BitBtn11, 3, 1);
+    resto->addWidget(Label16, 4, 0);
     auto* filaColor = new QHBoxLayout;
-    filaColor->addWidget(Label16);
     filaColor->addWidget(BitBtn6);
     filaColor->addWidget(Panel4);
     filaColor->addStretch(1);
-    resto->addLayout(filaColor, 3, 2, 1, 3);
-    resto->addWidget(Label19, 4, 0);
+    resto->addLayout(filaColor, 4, 1, 1, 4);
+    resto->addWidget(Label19, 5, 0);
     auto* filaAlineacion = new QHBoxLayout;
     filaAlineacion->addWidget(AlignBtnLeft);
     filaAlineacion->addWidget(AlignBtnCenter);
     filaAlineacion->addWidget(AlignBtnRight);
     filaAlineacion->addStretch(1);
-    resto->addLayout(filaAlineacion, 4, 1, 1, 4);
-    resto->addWidget(Label18, 5, 0);
+    resto->addLayout(filaAlineacion, 5, 1, 1, 4);
+    resto->addWidget(Label18, 6, 0);
     auto* filaBorrar = new QHBoxLayout;
     filaBorrar->addWidget(Button2);
     filaBorrar->addStretch(1);
-    resto->addLayout(filaBorrar, 5, 1, 1, 4);
+    resto->addLayout(filaBorrar, 6, 1, 1, 4);
     resto->setColumnStretch(4, 1);
     g4->addLayout(resto);
     GroupBox4->hide();
