@@ -35,6 +35,8 @@ public:
     ~FiltroHoja() override { QuitaCursor(); }
 
     bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (FFolimatic != &v_) // nothing more while the window is destroyed
+            return false;
         const bool hoja = objeto == v_.Panel2 || objeto == v_.Image1;
         switch (evento->type()) {
         case QEvent::MouseButtonPress: {
@@ -53,9 +55,9 @@ public:
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(evento);
             if (hoja && m->button() == Qt::LeftButton) {
-                const bool clic = pulsado_ == objeto &&
-                                  static_cast<QWidget*>(objeto)->rect().contains(
-                                      m->position().toPoint());
+                const bool clic =
+                    pulsado_ == objeto &&
+                    static_cast<QWidget*>(objeto)->rect().contains(m->position().toPoint());
                 pulsado_ = nullptr;
                 if (clic) {
                     const QPoint pos = m->globalPosition().toPoint();
@@ -122,8 +124,8 @@ void CopiaAlPortapapeles(TFFolimatic& v, const MyLabel* origen) {
     auto* copia = new MyLabel(*origen);
     MyLabel* previa = v.etiquetaCopiada;
     v.etiquetaCopiada = copia;
-    if (previa && std::find(v.label_vector.begin(), v.label_vector.end(), previa) ==
-                      v.label_vector.end())
+    if (previa &&
+        std::find(v.label_vector.begin(), v.label_vector.end(), previa) == v.label_vector.end())
         delete previa;
 }
 
@@ -191,8 +193,8 @@ void TFFolimatic::CreaMenusEmergentes() {
                   [this] { Pegar1Click(); });
     N5 = PanelPopupMenu->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
-    EliminarImagendeFondo1 = item(PanelPopupMenu, "EliminarImagendeFondo1", {},
-                                  [this] { Eliminar_imagen->trigger(); });
+    EliminarImagendeFondo1 =
+        item(PanelPopupMenu, "EliminarImagendeFondo1", {}, [this] { Eliminar_imagen->trigger(); });
 
     // The sheet's mouse. The printable-area frame takes the presses inside it.
     auto* filtro = new FiltroHoja(*this);
@@ -429,7 +431,8 @@ void TFFolimatic::Cortar1Click() {
         edit->cut();
         editPendiente = edit;
         ActualizaLabel(edit);
-    } else if (auto* etiqueta = qobject_cast<MyLabel*>(c); etiqueta && etiqueta == etiquetaSeleccionada) {
+    } else if (auto* etiqueta = qobject_cast<MyLabel*>(c);
+               etiqueta && etiqueta == etiquetaSeleccionada) {
         CopiaAlPortapapeles(*this, etiqueta);
         Eliminar_etiquetaExecute();
     }
@@ -515,7 +518,8 @@ void TFFolimatic::BitBtn11Click() {
         return;
     plataforma::FuenteElegida elegida{e->CanvasFont, e->CanvasFontColor};
     try {
-        const auto respuesta = plataforma::dialogos().Fuente(this, e->CanvasFont, e->CanvasFontColor);
+        const auto respuesta =
+            plataforma::dialogos().Fuente(this, e->CanvasFont, e->CanvasFontColor);
         if (!respuesta)
             return;
         elegida = *respuesta;

@@ -295,7 +295,7 @@ public:
     static QStringList argumentos;
 
     // ---- Fields and controls of the editing of the sheet and the property panel ----
-    std::int32_t tipoNuevaEtiqueta = 0; // kind of the label that the next placing click makes
+    std::int32_t tipoNuevaEtiqueta = 0;   // kind of the label that the next placing click makes
     QColor ColorDialog1Color = Qt::black; // the colour the colour dialog showed last
     QLabel *Label9 = nullptr, *Label10 = nullptr; // "X [mm]", "Y [mm]"
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;

@@ -167,7 +167,8 @@ QString FormatoEntero(double valor) {
 }
 
 std::int32_t DiezVeces(std::int32_t valor) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(valor) * 10));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(valor) * 10));
 }
 
 } // namespace panel
@@ -244,7 +245,8 @@ template <typename F> void AplicaMostrandoErrores(TFFolimatic& v, F&& aplica) {
                            QStringLiteral("\n") + e.Message,
                        QStringLiteral("ActualizaLabel()"));
     } catch (const std::exception& e) {
-        MuestraMensaje(&v, TextoIdioma(99) + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()),
+        MuestraMensaje(&v,
+                       TextoIdioma(99) + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()),
                        QStringLiteral("ActualizaLabel()"));
     } catch (...) {
         MuestraMensaje(&v, TextoIdioma(99), QStringLiteral("ActualizaLabel()"));
@@ -258,7 +260,7 @@ public:
 
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         auto* edit = qobject_cast<QLineEdit*>(objeto);
-        if (!edit)
+        if (!edit || FFolimatic != &v_) // nothing more while the window is destroyed
             return false;
         switch (evento->type()) {
         case QEvent::ShortcutOverride:
@@ -382,9 +384,12 @@ class FiltroPanel4 : public QObject {
 public:
     explicit FiltroPanel4(TFFolimatic& v) : QObject(&v), v_(v) {}
     bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (FFolimatic != &v_)
+            return false;
         if (objeto == v_.Panel4 && evento->type() == QEvent::MouseButtonRelease) {
             auto* m = static_cast<QMouseEvent*>(evento);
-            if (m->button() == Qt::LeftButton && v_.Panel4->rect().contains(m->position().toPoint()))
+            if (m->button() == Qt::LeftButton &&
+                v_.Panel4->rect().contains(m->position().toPoint()))
                 EjecutaProtegido([this] { v_.BitBtn6Click(); });
             return true;
         }
@@ -484,6 +489,9 @@ void TFFolimatic::CreaPanelPropiedades() {
     secuencial->setColumnStretch(1, 1);
     v4->insertLayout(0, secuencial);
     v4->addStretch(1);
+    // Only the page of the selected label's kind shows its tab.
+    for (int i = 1; i < PageControl2->count(); ++i)
+        PageControl2->setTabVisible(i, false);
     for (QLineEdit* e : {Edit3, Edit4, Edit5})
         e->setProperty("soloDigitos", true);
 
@@ -542,9 +550,9 @@ void TFFolimatic::CreaPanelPropiedades() {
     AlignBtnRight = new QToolButton(GroupBox4);
     auto* grupoAlineacion = new QButtonGroup(GroupBox4);
     grupoAlineacion->setExclusive(true);
-    const std::pair<QToolButton*, const char*> alineaciones[] = {
-        {AlignBtnLeft, "AlignBtnLeft"}, {AlignBtnCenter, "AlignBtnCenter"},
-        {AlignBtnRight, "AlignBtnRight"}};
+    const std::pair<QToolButton*, const char*> alineaciones[] = {{AlignBtnLeft, "AlignBtnLeft"},
+                                                                 {AlignBtnCenter, "AlignBtnCenter"},
+                                                                 {AlignBtnRight, "AlignBtnRight"}};
     int tag = 0;
     for (const auto& [boton, nombre] : alineaciones) {
         boton->setObjectName(QString::fromLatin1(nombre));
@@ -552,9 +560,8 @@ void TFFolimatic::CreaPanelPropiedades() {
         boton->setIcon(IconoAlineacion(tag));
         boton->setProperty("Tag", tag++);
         grupoAlineacion->addButton(boton);
-        connect(boton, &QToolButton::clicked, this, [this, boton = boton] {
-            EjecutaProtegido([&] { AlignBtnLeftClick(boton); });
-        });
+        connect(boton, &QToolButton::clicked, this,
+                [this, boton = boton] { EjecutaProtegido([&] { AlignBtnLeftClick(boton); }); });
     }
     AlignBtnLeft->setChecked(true);
     Label18 = NuevaEtiqueta(GroupBox4, "Label18");
@@ -598,11 +605,12 @@ void TFFolimatic::CreaPanelPropiedades() {
 
     // The key filters and the focus of the edits.
     auto* filtro = new FiltroEdits(*this);
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11,
-                         Edit10})
+    for (QLineEdit* e :
+         {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11, Edit10})
         e->installEventFilter(filtro);
     Edit10->setProperty("soloDigitos", true);
-    connect(Edit6, &QLineEdit::textChanged, this, [this] { EjecutaProtegido([this] { Edit6Change(); }); });
+    connect(Edit6, &QLineEdit::textChanged, this,
+            [this] { EjecutaProtegido([this] { Edit6Change(); }); });
     connect(Edit10, &QLineEdit::textChanged, this,
             [this] { EjecutaProtegido([this] { Edit10Change(); }); });
     connect(ComboLang, &QComboBox::activated, this,
@@ -630,8 +638,8 @@ void TFFolimatic::CreaPanelPropiedades() {
     };
     Eliminar_etiqueta = accion("Eliminar_etiqueta", {}, &TFFolimatic::Eliminar_etiquetaExecute);
     Eliminar_imagen = accion("Eliminar_imagen", {}, &TFFolimatic::Eliminar_imagenExecute);
-    Image_Left =
-        accion("Image_Left", QKeySequence(Qt::CTRL | Qt::Key_Left), &TFFolimatic::Image_LeftExecute);
+    Image_Left = accion("Image_Left", QKeySequence(Qt::CTRL | Qt::Key_Left),
+                        &TFFolimatic::Image_LeftExecute);
     Image_Right = accion("Image_Right", QKeySequence(Qt::CTRL | Qt::Key_Right),
                          &TFFolimatic::Image_RightExecute);
     Image_Up =
@@ -699,7 +707,9 @@ void TFFolimatic::MuestraPropiedades(MyLabel* e) {
         Edit7->setText(e->TextoPrevio);
         Edit8->setText(e->TextoSig);
         PonColor(Panel4, e->CanvasFontColor);
-        (e->Alignment == 2 ? AlignBtnRight : e->Alignment == 1 ? AlignBtnCenter : AlignBtnLeft)
+        (e->Alignment == 2   ? AlignBtnRight
+         : e->Alignment == 1 ? AlignBtnCenter
+                             : AlignBtnLeft)
             ->setChecked(true);
         Edit11->setText(QString::number(e->Inclinacion / 10));
         AjustaControlesPorTipo(e);
@@ -845,7 +855,8 @@ void TFFolimatic::Edit9KeyPress(QObject* sender, QChar& tecla) {
         tecla = QChar();
         return;
     } else {
-        const int inicio = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int inicio =
+            edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
         QString nuevo = t;
         nuevo.insert(std::min(inicio, static_cast<int>(nuevo.size())), tecla);
         if (!Entero32(nuevo)) {

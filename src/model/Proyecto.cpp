@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 
 QString TFFolimatic::NombreProyecto() const {
     return NombreSinExtension(rutaProyecto);
@@ -62,6 +63,9 @@ bool TFFolimatic::CierraProyecto() {
         return false;
     FijaDetener(1); // a print run in progress stops
 
+    // The clipboard copy is a hidden label of the sheet as well.
+    if (std::find(label_vector.begin(), label_vector.end(), etiquetaCopiada) == label_vector.end())
+        delete etiquetaCopiada;
     for (MyLabel* etiqueta : label_vector)
         delete etiqueta; // controlActivo forgets a destroyed label by itself
     label_vector.clear();

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace plataforma {
@@ -195,8 +195,8 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
             muestra = g->findChild<QLineEdit*>();
     }
     if (efectos) {
-        auto* boton = new QPushButton(QCoreApplication::translate("QColorDialog", "Select Color"),
-                                      efectos);
+        auto* boton =
+            new QPushButton(QCoreApplication::translate("QColorDialog", "Select Color"), efectos);
         boton->setObjectName(QStringLiteral("colorFuente"));
         const auto pinta = [&color, boton, muestra] {
             QPixmap pm(16, 16);

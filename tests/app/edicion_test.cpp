@@ -4,7 +4,6 @@
 #include "app/PanelPropiedades.h"
 #include "app/Pirulos.h"
 #include "model/MyLabel.h"
-#include "support/ImprimeQt.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
@@ -33,8 +32,8 @@ protected:
 
     QAction* OpcionDe(int tipo) {
         auto& v = ventana();
-        QAction* opciones[] = {v.Sequential1,   v.Code39,            v.Code128,
-                               v.Variabledata1, v.EImagenMenuOption, v.VariableQR1};
+        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
+                               v.EImagenMenuOption, v.VariableQR1};
         return opciones[tipo];
     }
 
@@ -248,10 +247,8 @@ TEST_F(Edicion, ArrastrarMasAllaDeCadaBordeLaDejaEnElBorde) {
         QPoint recorrido;
         QPoint esperado;
     } casos[] = {
-        {{-1000, 0}, {0, 200}},
-        {{5000, 0}, {hoja.width() - t.width(), 200}},
-        {{0, -1000}, {200, 0}},
-        {{0, 5000}, {200, hoja.height() - t.height()}},
+        {{-1000, 0}, {0, 200}},   {{5000, 0}, {hoja.width() - t.width(), 200}},
+        {{0, -1000}, {200, 0}},   {{0, 5000}, {200, hoja.height() - t.height()}},
         {{-1000, -1000}, {0, 0}},
     };
     for (const auto& c : casos) {
@@ -479,6 +476,21 @@ TEST_F(Edicion, LoCopiadoSePuedePegarTrasBorrarElOriginal) {
     EXPECT_EQ(v.label_vector.back()->TextoPrevio, QStringLiteral("N.º "));
 }
 
+TEST_F(Edicion, CerrarElProyectoVaciaElPortapapeles) {
+    auto& v = ventana();
+    QPointer<MyLabel> e = Coloca(etNumero, QPoint(70, 80));
+    v.Copiar1->trigger();
+    QPointer<MyLabel> copia = v.etiquetaCopiada;
+    v.Guardar1->setEnabled(false); // nothing to save: no question
+    v.Cerrar1->trigger();
+    EXPECT_TRUE(e.isNull());
+    EXPECT_TRUE(copia.isNull());
+    EXPECT_EQ(v.etiquetaCopiada, nullptr);
+    EXPECT_EQ(v.controlActivo, nullptr);
+    v.Pegar1->trigger();
+    EXPECT_TRUE(v.label_vector.empty());
+}
+
 TEST_F(Edicion, MenuContextualDeLaEtiquetaCopiaYBorra) {
     auto& v = ventana();
     MyLabel* a = Coloca(etNumero, QPoint(50, 50));
@@ -627,8 +639,9 @@ TEST_F(Edicion, ElDialogoDeFuenteCambiaFuenteYColorDelTexto) {
     QFont grande(QStringLiteral("Arial"));
     grande.setPointSize(40);
     grande.setBold(true);
-    guion().respuestasFuente.push_back(
-        [&](const QFont&, const QColor&) { return plataforma::FuenteElegida{grande, Qt::red}; });
+    guion().respuestasFuente.push_back([&](const QFont&, const QColor&) {
+        return plataforma::FuenteElegida{grande, Qt::red};
+    });
     v.Guardar1->setEnabled(false);
     QTest::mouseClick(v.BitBtn11, Qt::LeftButton);
     ASSERT_EQ(guion().fuentesIniciales.size(), 1u);

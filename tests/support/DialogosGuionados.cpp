@@ -75,8 +75,8 @@ QString DialogosGuionados::Carpeta(QWidget*, const QString& titulo, const QStrin
     return Toma(carpetas, QString());
 }
 
-std::optional<plataforma::FuenteElegida>
-DialogosGuionados::Fuente(QWidget*, const QFont& inicial, const QColor& colorInicial) {
+std::optional<plataforma::FuenteElegida> DialogosGuionados::Fuente(QWidget*, const QFont& inicial,
+                                                                   const QColor& colorInicial) {
     mostrados.push_back(
         {DialogoMostrado::Fuente, {}, {}, plataforma::Botones::OK, plataforma::Icono::Ninguno, {}});
     fuentesIniciales.push_back({inicial, colorInicial});
