@@ -89,13 +89,12 @@ public:
     std::map<QString, QString> ErroresItems;
 
     // ---- The picture control ----
-    QImage Picture;                     // the picture the label shows
-    QFont CanvasFont;                   // the font that text is measured and drawn with
-    QColor CanvasFontColor = Qt::black; // the colour that text is drawn in
-    bool Transparent = false;           // the picture's bottom-left colour does not show
-    bool Stretch = false;               // the picture fills the label
-    bool Center = false;                // the picture is centred in the label
-    bool Proportional = false;          // a stretched picture keeps its proportions
+    QImage Picture;            // the picture the label shows
+    QFont CanvasFont;          // the font that text is measured and drawn with
+    bool Transparent = false;  // the picture's bottom-left colour does not show
+    bool Stretch = false;      // the picture fills the label
+    bool Center = false;       // the picture is centred in the label
+    bool Proportional = false; // a stretched picture keeps its proportions
     bool AutoSize = false;
     // The colour of the canvas font: text labels are drawn in it, and the
     // project file stores it.

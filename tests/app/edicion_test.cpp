@@ -194,7 +194,6 @@ TEST_F(Edicion, UnClicFueraDelAreaImprimibleTambienColoca) {
 }
 
 TEST_F(Edicion, UnClicCercaDelBordeColocaSinRecortarYArrastrarLaDevuelve) {
-    auto& v = ventana();
     const QSize hoja = Hoja();
     MyLabel* e = Coloca(etNumero, QPoint(hoja.width() - 5, hoja.height() - 3));
     EXPECT_EQ(e->pos(), QPoint(hoja.width() - 5, hoja.height() - 3));
