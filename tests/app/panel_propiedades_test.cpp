@@ -217,8 +217,9 @@ TEST_F(Panel, CadaTipoMuestraSuPaginaYSusControles) {
             EXPECT_EQ(v.Label6->text(), TextoIdioma(142) + QStringLiteral(" [mm]"));
             EXPECT_EQ(v.Label7->text(), TextoIdioma(141) + QStringLiteral(" [mm]"));
         }
-        if (c.hint >= 0)
+        if (c.hint >= 0) {
             EXPECT_EQ(v.Edit11->toolTip(), TextoIdioma(c.hint));
+        }
     }
 }
 
@@ -352,10 +353,11 @@ TEST_F(Panel, CadaCampoCambiaElTextoYElDibujo) {
     };
     for (const auto& c : casos) {
         const QImage antes = e->Picture;
+        const QString textoAntes = e->Texto;
         Escribe(c.edit, QString::fromUtf8(c.escrito));
         EXPECT_EQ(e->Texto, QString::fromUtf8(c.texto)) << c.escrito;
-        if (antes.size() == e->Picture.size() && QString::fromUtf8(c.texto) != QString())
-            EXPECT_TRUE(antes != e->Picture || c.edit == v.Edit6) << c.escrito;
+        // The picture is drawn again whenever the text changes.
+        EXPECT_EQ(antes != e->Picture, textoAntes != e->Texto) << c.escrito;
     }
     EXPECT_EQ(e->Desde, 7);
     EXPECT_EQ(e->ValorActual, 7);
@@ -507,8 +509,9 @@ TEST_F(Panel, LaInclinacionDeUnaEtiquetaDeBarras) {
             EXPECT_TRUE(mensajes.empty());
             EXPECT_EQ(v.editPendiente, nullptr);
         }
-        if (c.antes == c.despues)
+        if (c.antes == c.despues) {
             EXPECT_EQ(e->Picture.cacheKey(), dibujo) << c.escrito; // nothing redrawn
+        }
     }
 }
 
@@ -722,13 +725,16 @@ TEST_F(Panel, ElPanelLateralMuestraPestanasYCajaEnterasEnCadaIdioma) {
         EXPECT_GE(v.GroupBox4->width(), v.GroupBox4->minimumSizeHint().width()) << idioma;
         EXPECT_LE(v.GroupBox4->geometry().bottom(), v.TabSheet3->height()) << idioma;
         for (QLabel* l : v.GroupBox4->findChildren<QLabel*>()) {
-            if (l->isVisible())
+            if (l->isVisible()) {
                 EXPECT_GE(l->width(), l->sizeHint().width())
                     << idioma << " " << l->text().toStdString();
+            }
         }
-        for (QLineEdit* e : v.GroupBox4->findChildren<QLineEdit*>())
-            if (e->isVisible())
+        for (QLineEdit* e : v.GroupBox4->findChildren<QLineEdit*>()) {
+            if (e->isVisible()) {
                 EXPECT_LE(e->mapTo(v.GroupBox4, QPoint(e->width(), 0)).x(), v.GroupBox4->width());
+            }
+        }
         EXPECT_GT(v.ScrollBox1->width(), 400) << idioma; // the sheet keeps most of the window
     }
 }
