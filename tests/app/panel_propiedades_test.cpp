@@ -6,6 +6,7 @@
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
 #include "model/MyLabel.h"
+#include "platform/Excepciones.h"
 #include "support/Escaner.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -650,6 +652,38 @@ TEST_F(Panel, EliminarLaImagenDeFondo) {
     EXPECT_TRUE(v.Image1->pixmap().isNull());
     EXPECT_EQ(v.fondoCargado, 0);
     EXPECT_TRUE(v.Modificado());
+}
+
+TEST_F(Panel, LosBotonesDeImpresoraYMargenesMuestranSusErrores) {
+    auto& v = ventana();
+    const auto cajas = [&] { return guion().DeTipo(DialogoMostrado::Caja); };
+
+    // An error that the printer set-up does not handle itself.
+    guion().respuestasModal.push_back(
+        [](QDialog&) -> int { throw std::runtime_error("cola rota"); });
+    QTest::mouseClick(v.BtnConfigurarImpresora, Qt::LeftButton);
+    ASSERT_EQ(cajas().size(), 1u);
+    EXPECT_EQ(cajas()[0].texto, QStringLiteral("cola rota"));
+    EXPECT_EQ(cajas()[0].titulo, QStringLiteral("Printer Error"));
+    EXPECT_EQ(cajas()[0].icono, plataforma::Icono::Error);
+
+    // The margins of a loaded picture: the errors of the margins dialog.
+    v.bmpFondo = std::make_unique<QImage>(40, 30, QImage::Format_RGB32);
+    v.bmpFondo->fill(Qt::gray);
+    const std::pair<std::function<int(QDialog&)>, QString> casos[] = {
+        {[](QDialog&) -> int { throw Exception(QStringLiteral("sin margen")); },
+         QStringLiteral("Error:\nsin margen")},
+        {[](QDialog&) -> int { throw std::runtime_error("sin memoria"); },
+         QStringLiteral("Error:\nsin memoria")},
+        {[](QDialog&) -> int { throw 5; }, TextoIdioma(93)},
+    };
+    for (const auto& [respuesta, texto] : casos) {
+        guion().mostrados.clear();
+        guion().respuestasModal.push_back(respuesta);
+        QTest::mouseClick(v.SpeedButton4, Qt::LeftButton);
+        ASSERT_EQ(cajas().size(), 1u);
+        EXPECT_EQ(cajas()[0].texto, texto);
+    }
 }
 
 // ---------------------------------------------------------------------------
