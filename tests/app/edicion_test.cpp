@@ -52,7 +52,7 @@ protected:
     static void Arrastra(MyLabel* e, QPoint desde, QPoint recorrido) {
         QTest::mousePress(e, Qt::LeftButton, {}, desde);
         QTest::mouseMove(e, desde + recorrido);
-        QTest::mouseRelease(e, Qt::LeftButton, {}, desde + recorrido - QPoint(0, 0));
+        QTest::mouseRelease(e, Qt::LeftButton, {}, desde + recorrido);
     }
 
     QSize Hoja() {

@@ -654,6 +654,17 @@ TEST_F(Panel, EliminarLaImagenDeFondo) {
     EXPECT_TRUE(v.Modificado());
 }
 
+TEST_F(Panel, ElBotonDeImagenPideElArchivoDeFondo) {
+    auto& v = ventana();
+    v.PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(v.BtnAbrirImagen->isEnabled());
+    QTest::mouseClick(v.BtnAbrirImagen, Qt::LeftButton); // cancelled in the dialog
+    const auto abiertos = guion().DeTipo(DialogoMostrado::Abrir);
+    ASSERT_EQ(abiertos.size(), 1u);
+    EXPECT_EQ(abiertos[0].texto, TextoIdioma(49));
+    EXPECT_TRUE(v.rutaFondo.isEmpty());
+}
+
 TEST_F(Panel, LosBotonesDeImpresoraYMargenesMuestranSusErrores) {
     auto& v = ventana();
     const auto cajas = [&] { return guion().DeTipo(DialogoMostrado::Caja); };
