@@ -569,9 +569,8 @@ bool TFFolimatic::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == ScrollBox1->viewport() && evento->type() == QEvent::Wheel) {
         auto* rueda = static_cast<QWheelEvent*>(evento);
         bool handled = false;
-        const QPoint pos = rueda->globalPosition().toPoint();
-        ScrollBox1MouseWheel(rueda->angleDelta().y(), pos, handled);
-        FormMouseWheel(rueda->angleDelta().y(), pos, handled);
+        ScrollBox1MouseWheel(rueda->angleDelta().y(), rueda->globalPosition().toPoint(), handled);
+        RuedaHoja(rueda, handled);
         return true; // the sheet scrolls only through the rule above
     }
     return QMainWindow::eventFilter(objeto, evento);
@@ -579,6 +578,6 @@ bool TFFolimatic::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TFFolimatic::wheelEvent(QWheelEvent* evento) {
     bool handled = false;
-    FormMouseWheel(evento->angleDelta().y(), evento->globalPosition().toPoint(), handled);
+    RuedaHoja(evento, handled);
     evento->setAccepted(handled);
 }

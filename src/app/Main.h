@@ -30,6 +30,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+class QWheelEvent;
 class MyLabel;
 class Pirulos;
 class CajaPintura;
@@ -66,6 +67,11 @@ public:
     void TimerReglasTimer();
     void ScrollBox1MouseWheel(int wheelDelta, QPoint posRaton, bool& handled);
     void FormMouseWheel(int wheelDelta, QPoint posRaton, bool& handled);
+    // A wheel or touchpad event over the window: each whole notch (120) scrolls
+    // by the rule of FormMouseWheel, smaller deltas add up until they make one,
+    // a sideways delta scrolls sideways, and a touchpad that reports pixels
+    // scrolls by those pixels.
+    void RuedaHoja(const QWheelEvent* evento, bool& handled);
 
     // --- Printer and paper ---
     void ConfiguraImpresora();
@@ -345,6 +351,7 @@ private:
     void CreaMenus();
     void AjustaHoja(); // sizes the scrolled area to the sheet
     void (TFFolimatic::*trabajoDiferido)() = nullptr;
+    QPoint ruedaAcumulada; // wheel deltas that have not made a whole notch yet
     bool ventanaCerrada = false;
 };
 

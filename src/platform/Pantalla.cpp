@@ -23,8 +23,10 @@ MedidasPantalla LeeMedidasPantalla(bool* medidaDudosa) {
     MedidasPantalla m;
     QScreen* pantalla = QGuiApplication::primaryScreen();
     if (pantalla) {
-        m.px = static_cast<int>(
-            std::lround(pantalla->geometry().width() * pantalla->devicePixelRatio()));
+        // The pixels that widgets are laid out in: on a scaled screen (200 %,
+        // QT_SCALE_FACTOR) these are larger than the device's own, so that a
+        // millimetre of the sheet stays a millimetre of the monitor.
+        m.px = pantalla->geometry().width();
         m.mm = static_cast<int>(std::lround(pantalla->physicalSize().width()));
     }
     if (m.px <= 0)

@@ -6,7 +6,7 @@ namespace plataforma {
 
 struct MedidasPantalla {
     int mm = 0; // width of the screen in millimetres (HORZSIZE)
-    int px = 0; // width of the screen in device pixels (DESKTOPHORZRES)
+    int px = 0; // width of the screen in the pixels that widgets use (DESKTOPHORZRES)
 };
 
 // Measures of the primary screen. When the system cannot tell the physical
