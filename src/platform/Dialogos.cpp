@@ -16,7 +16,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace plataforma {
 
@@ -51,23 +53,61 @@ std::unique_ptr<Dialogos> InstalaDialogos(std::unique_ptr<Dialogos> nuevos) {
     return previos;
 }
 
+namespace {
+// The tokens of a pattern list: separated by ";" (Windows) or blanks.
+QStringList Patrones(const QString& lista) {
+    static const QRegularExpression separadores(QStringLiteral("[;\\s]+"));
+    QStringList patrones;
+    for (QString p : lista.split(separadores, Qt::SkipEmptyParts)) {
+        p = p.toLower();
+        if (p == QLatin1String("*.*"))
+            p = QStringLiteral("*"); // every file, with or without an extension
+        if (!patrones.contains(p))
+            patrones << p;
+    }
+    return patrones;
+}
+} // namespace
+
 QString FiltroQt(const QString& filtroWindows) {
+    // A bracketed group at the end of a description.
+    static const QRegularExpression grupoFinal(QStringLiteral("\\s*\\(([^()]*)\\)$"));
     const QStringList partes = filtroWindows.split(QLatin1Char('|'));
     QStringList filtros;
     for (int i = 0; i + 1 < partes.size(); i += 2) {
-        QString patrones = partes[i + 1];
-        patrones.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Windows matches patterns without regard to case; offer both cases.
-        QStringList todos;
-        for (const QString& p : patrones.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            todos << p.toLower();
-            if (p.toUpper() != p.toLower())
-                todos << p.toUpper();
+        QString descripcion = partes[i].trimmed();
+        QStringList patrones = Patrones(partes[i + 1]);
+        if (patrones.isEmpty())
+            patrones << QStringLiteral("*");
+        // "Archivo de Folimatic (*.fmc)": the description already shows its
+        // patterns; they are replaced by the whole list, never shown twice.
+        const QRegularExpressionMatch grupo = grupoFinal.match(descripcion);
+        if (grupo.hasMatch()) {
+            const QStringList mostrados = Patrones(grupo.captured(1));
+            const bool sonPatrones =
+                !mostrados.isEmpty() &&
+                std::all_of(mostrados.begin(), mostrados.end(),
+                            [](const QString& p) { return p.contains(QLatin1Char('*')); });
+            if (sonPatrones)
+                descripcion.truncate(grupo.capturedStart());
         }
-        todos.removeDuplicates();
-        filtros << QStringLiteral("%1 (%2)").arg(partes[i], todos.join(QLatin1Char(' ')));
+        const QString lista = patrones.join(QLatin1Char(' '));
+        filtros << (descripcion.isEmpty() ? QStringLiteral("(%1)").arg(lista)
+                                          : QStringLiteral("%1 (%2)").arg(descripcion, lista));
     }
     return filtros.join(QStringLiteral(";;"));
+}
+
+void PreparaDialogoArchivo(QFileDialog& d, const OpcionesArchivo& o) {
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setWindowTitle(o.titulo);
+    d.setDirectory(o.carpetaInicial);
+    d.setNameFilter(FiltroQt(o.filtro));
+    // Names match the patterns whatever their case: "*.fmc" finds PLAN.FMC.
+    d.setFilter(d.filter() & ~QDir::CaseSensitive);
+    d.setDefaultSuffix(o.extensionPredeterminada);
+    if (!o.nombreInicial.isEmpty())
+        d.selectFile(o.nombreInicial);
 }
 
 int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo,
@@ -130,31 +170,29 @@ int DialogosQt::EjecutaModal(QDialog& forma) {
 }
 
 QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
-    QFileDialog d(padre, o.titulo, o.carpetaInicial, FiltroQt(o.filtro));
+    QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
-    d.setDefaultSuffix(o.extensionPredeterminada);
-    if (!o.nombreInicial.isEmpty())
-        d.selectFile(o.nombreInicial);
+    PreparaDialogoArchivo(d, o);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().constFirst();
 }
 
 QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
-    QFileDialog d(padre, o.titulo, o.carpetaInicial, FiltroQt(o.filtro));
+    QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(o.extensionPredeterminada);
-    if (!o.nombreInicial.isEmpty())
-        d.selectFile(o.nombreInicial);
+    PreparaDialogoArchivo(d, o);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().constFirst();
 }
 
 QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {
-    return QFileDialog::getExistingDirectory(padre, titulo, inicial);
+    // Qt's own dialogs speak the interface language; the desktop's would not.
+    return QFileDialog::getExistingDirectory(
+        padre, titulo, inicial, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 QStringList Dialogos::Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) {
@@ -211,7 +249,8 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
         pinta();
         efectos->layout()->addWidget(boton);
         QObject::connect(boton, &QPushButton::clicked, &d, [&d, &color, pinta] {
-            const QColor c = QColorDialog::getColor(color, &d);
+            const QColor c =
+                QColorDialog::getColor(color, &d, QString(), QColorDialog::DontUseNativeDialog);
             if (c.isValid()) {
                 color = c;
                 pinta();
@@ -224,7 +263,7 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
 }
 
 std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {
-    QColor c = QColorDialog::getColor(inicial, padre);
+    QColor c = QColorDialog::getColor(inicial, padre, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return std::nullopt;
     return c;

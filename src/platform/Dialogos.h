@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace plataforma {
@@ -94,7 +95,16 @@ public:
 void FijaTituloAplicacion(const QString& titulo);
 QString TituloAplicacion();
 
-// Turns a "description|patterns|..." filter into Qt's "description (patterns);;..." form.
+// Turns a Windows filter ("description|*.a;*.b|...") into Qt's form
+// ("description (*.a *.b);;..."). Each pattern shows once, in lower case; a
+// description that already shows its patterns in brackets keeps them without
+// a second copy; "*.*" is every file. The dialogs match the patterns without
+// regard to case, as Windows does.
 QString FiltroQt(const QString& filtroWindows);
+
+// Sets up Qt's own file dialog (not the desktop's, so that it speaks the
+// interface language) with a title, filter, folder, suggested file and default
+// extension; its patterns match upper- and lower-case names alike.
+void PreparaDialogoArchivo(QFileDialog& dialogo, const OpcionesArchivo& opciones);
 
 } // namespace plataforma

@@ -1,0 +1,136 @@
+// The file dialogs' filters: Windows filters of the text tables turned into
+// Qt filters that show each pattern once and match names in either case.
+#include "platform/Dialogos.h"
+#include "texts/Textos.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plataforma;
+
+namespace {
+
+struct CasoFiltro {
+    const char* nombre;
+    const char* windows;
+    const char* qt;
+};
+
+void PrintTo(const CasoFiltro& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class FiltroQtTabla : public ::testing::TestWithParam<CasoFiltro> {};
+
+TEST_P(FiltroQtTabla, CadaPatronUnaVez) {
+    EXPECT_EQ(FiltroQt(QString::fromUtf8(GetParam().windows)), QString::fromUtf8(GetParam().qt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filtros, FiltroQtTabla,
+    ::testing::Values(
+        // The description already shows its pattern: no second bracket group.
+        CasoFiltro{"DescripcionConSuPatron", "Archivo de Folimatic (*.fmc)|*.FMC",
+                   "Archivo de Folimatic (*.fmc)"},
+        CasoFiltro{"UnPatron", "PNG|*.png", "PNG (*.png)"},
+        CasoFiltro{"DosPatrones", "JPEG|*.jpg;*.jpeg", "JPEG (*.jpg *.jpeg)"},
+        CasoFiltro{"DosEntradas", "A|*.a|B|*.B;*.b", "A (*.a);;B (*.b)"},
+        CasoFiltro{"TodosLosArchivos", "Todos los archivos|*.*", "Todos los archivos (*)"},
+        // Brackets that are not patterns stay part of the description.
+        CasoFiltro{"ParentesisQueNoSonPatrones", "Imagen (RGB)|*.png", "Imagen (RGB) (*.png)"},
+        // Shown patterns that are fewer than the real ones give way to them.
+        CasoFiltro{"PatronesMostradosIncompletos", "Fotos (*.jpg)|*.jpg;*.JPEG",
+                   "Fotos (*.jpg *.jpeg)"},
+        CasoFiltro{"SinPatrones", "Texto|", "Texto (*)"}, CasoFiltro{"Vacio", "", ""}),
+    [](const ::testing::TestParamInfo<CasoFiltro>& i) { return std::string(i.param.nombre); });
+
+// The filters of the text tables, in each language: one bracket group per
+// entry, every pattern once whatever its case.
+TEST(FiltrosDeLasTablas, SinPatronesRepetidos) {
+    const std::int32_t previo = IdiomaActual;
+    static const QRegularExpression grupo(QStringLiteral("\\(([^()]*)\\)"));
+    for (std::int32_t idioma : {0, 1, 2}) {
+        IdiomaActual = idioma;
+        for (std::int32_t texto : {37, 92}) {
+            const QString windows = TextoIdioma(texto);
+            const QStringList entradas = FiltroQt(windows).split(QStringLiteral(";;"));
+            EXPECT_EQ(entradas.size(), windows.count(QLatin1Char('|')) / 2 + 1)
+                << idioma << " " << texto;
+            for (const QString& e : entradas) {
+                SCOPED_TRACE(e.toStdString());
+                auto grupos = grupo.globalMatch(e);
+                ASSERT_TRUE(grupos.hasNext());
+                const QStringList patrones = grupos.next().captured(1).split(QLatin1Char(' '));
+                EXPECT_FALSE(grupos.hasNext()) << "patterns shown twice";
+                QSet<QString> vistos;
+                for (const QString& p : patrones) {
+                    EXPECT_EQ(p, p.toLower());
+                    EXPECT_FALSE(vistos.contains(p));
+                    vistos.insert(p);
+                }
+            }
+        }
+        // The project filter reads as its description in the table.
+        EXPECT_EQ(FiltroQt(TextoIdioma(37)), TextoIdioma(37).section(QLatin1Char('|'), 0, 0));
+    }
+    IdiomaActual = previo;
+}
+
+// The names that Qt's file dialog lists in its folder, once it has read it.
+QStringList NombresListados(QFileDialog& d, int esperados) {
+    auto* vista = d.findChild<QListView*>(QStringLiteral("listView"));
+    if (!vista)
+        return {};
+    QStringList nombres;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        nombres.clear();
+        const QModelIndex raiz = vista->rootIndex();
+        for (int i = 0; i < vista->model()->rowCount(raiz); ++i)
+            nombres << vista->model()->index(i, 0, raiz).data().toString();
+        if (nombres.size() >= esperados && t.elapsed() > 300)
+            break;
+    }
+    nombres.sort();
+    return nombres;
+}
+
+TEST(DialogoArchivo, ElFiltroEncuentraMayusculasYMinusculas) {
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    for (const char* nombre : {"plan.fmc", "VIEJO.FMC", "Mixto.Fmc", "notas.txt", "plan.fmc.bak"}) {
+        QFile f(QDir(carpeta.path()).filePath(QString::fromLatin1(nombre)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    OpcionesArchivo o;
+    o.titulo = QStringLiteral("Abrir archivo de Folimatic");
+    o.filtro = QStringLiteral("Archivo de Folimatic (*.fmc)|*.FMC");
+    o.extensionPredeterminada = QStringLiteral("fmc");
+    o.carpetaInicial = carpeta.path();
+    QFileDialog d;
+    PreparaDialogoArchivo(d, o);
+    EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(d.windowTitle(), o.titulo);
+    EXPECT_EQ(d.defaultSuffix(), QStringLiteral("fmc"));
+    EXPECT_EQ(d.nameFilters(), QStringList{QStringLiteral("Archivo de Folimatic (*.fmc)")});
+    auto* tipos = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(tipos, nullptr);
+    EXPECT_EQ(tipos->currentText(), QStringLiteral("Archivo de Folimatic (*.fmc)"));
+    d.show();
+    EXPECT_EQ(NombresListados(d, 3),
+              (QStringList{QStringLiteral("Mixto.Fmc"), QStringLiteral("VIEJO.FMC"),
+                           QStringLiteral("plan.fmc")}));
+}
+
+} // namespace
