@@ -2,6 +2,7 @@
 // The application object: sets the product title and shows the errors that
 // escape an event handler, as the class library's standard exception report does.
 #include <QApplication>
+#include <cstdint>
 #include <functional>
 
 class Aplicacion : public QApplication {
@@ -21,3 +22,9 @@ bool EjecutaProtegido(const std::function<void()>& orden);
 
 // The product title: the application's title and the about box's name.
 inline const char* const TituloProducto = "Folimatic Vorlantix®";
+
+// Sets the interface language (`IdiomaActual`: 0 Spanish and every value but 1
+// and 2, 1 English, 2 French) and Qt's own translations for it, so that the
+// buttons of message boxes and Qt's file, colour and font dialogs speak the
+// language of the interface. Without Qt's translation files they stay English.
+void FijaIdioma(std::int32_t idioma);

@@ -2,7 +2,9 @@
 
 #include "app/Aplicacion.h"
 #include "app/Controles.h"
+#include "app/Mnemonicos.h"
 #include "app/Pirulos.h"
+#include "app/Preferencias.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
 #include "print/Detener.h"
@@ -291,16 +293,15 @@ void TFFolimatic::CreaMenus() {
 
     Idioma1 = menuBar()->addMenu(QString());
     Idioma1->setObjectName(QStringLiteral("Idioma1"));
-    castellano1 = accion(Idioma1, "castellano1", {}, nullptr);
-    English1 = accion(Idioma1, "English1", {}, nullptr);
-    French1 = accion(Idioma1, "French1", {}, nullptr);
+    castellano1 = accion(Idioma1, "castellano1", {}, &TFFolimatic::castellano1Click);
+    English1 = accion(Idioma1, "English1", {}, &TFFolimatic::English1Click);
+    French1 = accion(Idioma1, "French1", {}, &TFFolimatic::French1Click);
     castellano1->setText(QStringLiteral("Español"));
     English1->setText(QStringLiteral("English"));
     French1->setText(QStringLiteral("Français"));
-    for (QAction* a : {castellano1, English1, French1}) {
+    for (QAction* a : {castellano1, English1, French1})
         a->setCheckable(true);
-        a->setEnabled(false); // switching languages comes with the preferences file
-    }
+    connect(Idioma1, &QMenu::aboutToShow, this, &TFFolimatic::Idioma1Click);
 
     Ayuda1 = menuBar()->addMenu(QString());
     Ayuda1->setObjectName(QStringLiteral("Ayuda1"));
@@ -323,10 +324,11 @@ void TFFolimatic::CreaMenus() {
 
 void TFFolimatic::FormCreate() {
     pirulos->SetParent(Panel2);
-    // The language stays Spanish until the preferences file is read here.
+    FijaIdioma(LeeIdioma());
     TraduceInterfaz();
     ComboLang->setCurrentIndex(0);
     resize(1060, 670);
+    LeePreferencias();
     NuevoProyecto();
     if (argumentos.size() == 1) {
         rutaPendiente = argumentos.constFirst();
@@ -381,7 +383,7 @@ void TFFolimatic::TraduceInterfaz() {
     BitBtn1->setText(TextoIdioma(6));
     GroupBox2->setTitle(TextoIdioma(48));
     BtnAbrirImagen->setText(TextoIdioma(49));
-    LblFile->setText(TextoIdioma(0));
+    PonTextoEtiqueta(LblFile, TextoIdioma(0));
     SpeedButton4->setText(TextoIdioma(50));
     IncluirImagen->setText(TextoIdioma(51));
     Label4->setText(TextoIdioma(52));
@@ -560,6 +562,7 @@ void TFFolimatic::closeEvent(QCloseEvent* evento) {
     }
     evento->accept();
     ventanaCerrada = true;
+    GuardaPreferencias();
 }
 
 // ---------------------------------------------------------------------------

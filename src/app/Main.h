@@ -212,7 +212,17 @@ public:
     void SpeedButton5Click();
     // (end of variable-data lists)
 
-    // --- Preferences and language (app/Preferencias.cpp) ---
+    // --- Preferences and language (app/Preferencias.cpp, app/Idioma.cpp) ---
+    void LeePreferencias();
+    void GuardaPreferencias();
+    // Raises plataforma::EIniFileException when the language cannot be written.
+    void GuardaIdioma(std::int32_t idioma);
+    void Idioma1Click();
+    void castellano1Click();
+    void English1Click();
+    void French1Click();
+    // What the three language items do, for the language number given.
+    void EligeIdioma(std::int32_t idioma);
     // (end of preferences and language)
 
     // The project counts as modified while Save is enabled.

@@ -2,6 +2,7 @@
 // project with the default printer.
 #include "app/Controles.h"
 #include "app/Main.h"
+#include "app/Mnemonicos.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
@@ -74,7 +75,7 @@ bool TFFolimatic::CierraProyecto() {
 
     Image1->clear();
     IncluirImagen->setChecked(false);
-    LblFile->setText(TextoIdioma(0));
+    PonTextoEtiqueta(LblFile, TextoIdioma(0));
     bmpFondo.reset();
 
     ListBox1->clear();
@@ -121,7 +122,7 @@ void TFFolimatic::NuevoProyecto() {
     n_pliegos = 0;
     Edit10->clear();
 
-    LblFile->setText(TextoIdioma(0));
+    PonTextoEtiqueta(LblFile, TextoIdioma(0));
     Label17->setText(QStringLiteral("[px]"));
     IncluirImagen->setChecked(true);
     Guardar1->setEnabled(false);

@@ -1,6 +1,7 @@
 // The main window: its start, the File commands, the save question, closing,
 // dropped files and the deferred work.
 #include "app/Aplicacion.h"
+#include "app/Mnemonicos.h"
 #include "app/Pirulos.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
@@ -49,7 +50,7 @@ TEST_F(Ventana, ArrancaConUnProyectoNuevoSinNombre) {
     EXPECT_EQ(v.borde_bottom, 0);
     EXPECT_TRUE(v.IncluirImagen->isChecked());
     EXPECT_EQ(v.Label17->text(), QStringLiteral("[px]"));
-    EXPECT_EQ(v.LblFile->text(), TextoIdioma(0));
+    EXPECT_EQ(v.LblFile->text(), SinMnemonico(TextoIdioma(0))); // "Archivo", no "&"
     EXPECT_EQ(v.width(), 1060);
     EXPECT_EQ(v.height(), 680); // the minimum height applies
     EXPECT_TRUE(v.acceptDrops());

@@ -1,5 +1,6 @@
 #include "support/VentanaPrueba.h"
 
+#include "app/Preferencias.h"
 #include "platform/Pantalla.h"
 #include "print/Detener.h"
 #include "texts/Textos.h"
@@ -7,10 +8,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 void PruebaVentana::SetUp() {
     idiomaPrevio_ = IdiomaActual;
     IdiomaActual = 0;
+    // Every test starts as a first run: no preferences file.
+    QFile::remove(RutaPreferencias());
     FijaDetener(0);
     dialogos_ = std::make_unique<DialogosInstalados>();
     plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{mmPantalla, pxPantalla});

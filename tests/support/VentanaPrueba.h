@@ -1,6 +1,6 @@
 #pragma once
 // A fresh main window for each test: scripted dialogs, a fixed screen of
-// 1920 pixels over 527 millimetres, Spanish texts.
+// 1920 pixels over 527 millimetres, Spanish texts, no preferences file.
 #include "app/Main.h"
 #include "support/DialogosGuionados.h"
 

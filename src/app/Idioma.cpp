@@ -1,0 +1,42 @@
+// The Language menu: its check marks and its three items, which switch the
+// main window's texts and Qt's own texts and store the choice.
+#include "app/Aplicacion.h"
+#include "app/Main.h"
+#include "model/MyLabel.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSignalBlocker>
+
+void TFFolimatic::Idioma1Click() {
+    English1->setChecked(IdiomaActual == 1);
+    French1->setChecked(IdiomaActual == 2);
+    castellano1->setChecked(IdiomaActual != 1 && IdiomaActual != 2);
+}
+
+void TFFolimatic::castellano1Click() {
+    EligeIdioma(0);
+}
+
+void TFFolimatic::English1Click() {
+    EligeIdioma(1);
+}
+
+void TFFolimatic::French1Click() {
+    EligeIdioma(2);
+}
+
+void TFFolimatic::EligeIdioma(std::int32_t idioma) {
+    FijaIdioma(idioma);
+    TraduceInterfaz();
+    if (etiquetaSeleccionada) {
+        // The numeral list shows the selected label's system again, as a
+        // choice made by the program: nothing is applied to the label.
+        const QSignalBlocker sinAvisos(ComboLang);
+        const std::int32_t n = etiquetaSeleccionada->Numeracion;
+        ComboLang->setCurrentIndex(n >= 0 && n < ComboLang->count() ? n : -1);
+    }
+    // The texts have changed even when the language cannot be stored.
+    GuardaIdioma(idioma);
+}

@@ -1,0 +1,147 @@
+// The preferences file: where it lives, the language read at start, the
+// window's placement read at start and written at close.
+#include "app/Preferencias.h"
+
+#include "app/Main.h"
+#include "platform/ArchivoIni.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+const QString Seccion = QStringLiteral("Pref");
+
+// The strip at the top of a window where its title bar lies, and how much of
+// it must lie on one screen for the window to be seen and dragged.
+constexpr int AltoTitulo = 32;
+constexpr int AnchoVisible = 64;
+constexpr int AltoVisible = 16;
+
+// A program can place its own window everywhere but under Wayland.
+bool PuedeColocarVentanas() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+QString CarpetaDatosLocales() {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return QDir::cleanPath(xdg);
+    const QString casa = qEnvironmentVariable("HOME");
+    if (casa.isEmpty() || !QDir::isAbsolutePath(casa))
+        return QString();
+    return QDir::cleanPath(casa) + QStringLiteral("/.config");
+}
+
+QString CarpetaPreferencias() {
+    const QString base = CarpetaDatosLocales();
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Vorlantix/Folimatic");
+}
+
+QString RutaPreferencias() {
+    static const QString ruta = [] {
+        const QString carpeta = CarpetaPreferencias();
+        return carpeta.isEmpty() ? QString() : carpeta + QStringLiteral("/pref.ini");
+    }();
+    return ruta;
+}
+
+std::int32_t LeeIdioma() {
+    const QString ruta = RutaPreferencias();
+    // QFileInfo::exists follows links: a broken link is no file.
+    if (ruta.isEmpty() || !QFileInfo::exists(ruta))
+        return 0;
+    return plataforma::ArchivoIni(ruta).LeeEntero(Seccion, QStringLiteral("lang"), 0);
+}
+
+bool ColocacionVisible(QPoint posicion, QSize tamano, const QList<QRect>& pantallas) {
+    if (pantallas.isEmpty())
+        return true; // nothing to compare with: the system places the window
+    const QRect titulo(posicion, QSize(std::max(tamano.width(), 1), AltoTitulo));
+    const int anchoMinimo = std::min(AnchoVisible, titulo.width());
+    return std::any_of(pantallas.begin(), pantallas.end(), [&](const QRect& pantalla) {
+        const QRect visible = titulo & pantalla;
+        return visible.width() >= anchoMinimo && visible.height() >= AltoVisible;
+    });
+}
+
+Colocacion LeeColocacion(const plataforma::ArchivoIni& ini, const Colocacion& actual,
+                         const QList<QRect>& pantallas, bool conPosicion) {
+    Colocacion c = actual;
+    QPoint posicion = actual.posicion;
+    posicion.setY(ini.LeeEntero(Seccion, QStringLiteral("Top"), actual.posicion.y()));
+    posicion.setX(ini.LeeEntero(Seccion, QStringLiteral("Left"), actual.posicion.x()));
+    c.maximizada = ini.LeeBooleano(Seccion, QStringLiteral("InitMax"), actual.maximizada);
+    if (!c.maximizada) {
+        c.tamano.setWidth(ini.LeeEntero(Seccion, QStringLiteral("Width"), actual.tamano.width()));
+        c.tamano.setHeight(
+            ini.LeeEntero(Seccion, QStringLiteral("Height"), actual.tamano.height()));
+    }
+    // A position on a screen that is no longer there keeps the window where it is.
+    if (conPosicion && ColocacionVisible(posicion, c.tamano, pantallas))
+        c.posicion = posicion;
+    return c;
+}
+
+void TFFolimatic::LeePreferencias() {
+    const QString carpeta = CarpetaPreferencias();
+    if (carpeta.isEmpty() || !QDir().mkpath(carpeta))
+        return;
+    const QString archivo = carpeta + QStringLiteral("/pref.ini");
+    if (!QFileInfo::exists(archivo))
+        return;
+    const plataforma::ArchivoIni ini(archivo);
+
+    QList<QRect> pantallas;
+    for (const QScreen* pantalla : QGuiApplication::screens())
+        pantallas << pantalla->geometry();
+    const Colocacion actual{pos(), size(), isMaximized()};
+    const Colocacion leida = LeeColocacion(ini, actual, pantallas, PuedeColocarVentanas());
+
+    // Only what changes is applied: a window that keeps its position is left
+    // for the desktop to place.
+    if (leida.posicion != actual.posicion)
+        move(leida.posicion);
+    if (leida.maximizada) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        if (leida.tamano != actual.tamano)
+            resize(leida.tamano);
+    }
+}
+
+void TFFolimatic::GuardaPreferencias() {
+    const QString ruta = RutaPreferencias();
+    if (ruta.isEmpty())
+        return;
+    // Each write saves the file; the first that fails ends the writing silently.
+    plataforma::ArchivoIni ini(ruta);
+    if (!ini.EscribeEntero(Seccion, QStringLiteral("Top"), y()) ||
+        !ini.EscribeEntero(Seccion, QStringLiteral("Left"), x()))
+        return;
+    if (isMaximized()) {
+        // The size of an earlier close stays for when the window is restored.
+        ini.EscribeTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("1"));
+        return;
+    }
+    if (!ini.EscribeTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("0")) ||
+        !ini.EscribeEntero(Seccion, QStringLiteral("Width"), width()))
+        return;
+    ini.EscribeEntero(Seccion, QStringLiteral("Height"), height());
+}
+
+void TFFolimatic::GuardaIdioma(std::int32_t idioma) {
+    const QString carpeta = CarpetaPreferencias();
+    if (carpeta.isEmpty() || !QDir().mkpath(carpeta))
+        return;
+    plataforma::ArchivoIni ini(carpeta + QStringLiteral("/pref.ini"));
+    if (!ini.EscribeEntero(Seccion, QStringLiteral("lang"), idioma))
+        throw plataforma::EIniFileException(
+            QStringLiteral("Unable to write to %1").arg(ini.Ruta()));
+}

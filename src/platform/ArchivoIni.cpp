@@ -1,0 +1,202 @@
+#include "platform/ArchivoIni.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+namespace plataforma {
+
+namespace {
+
+const QByteArray MarcaUtf8("\xEF\xBB\xBF");
+
+// One line of the file: its text from `inicio` to `fin` (line end excluded)
+// and the start of the next line.
+struct Linea {
+    qsizetype inicio = 0;
+    qsizetype fin = 0;
+    qsizetype siguiente = 0;
+};
+
+std::vector<Linea> Lineas(const QByteArray& c) {
+    std::vector<Linea> lineas;
+    qsizetype i = c.startsWith(MarcaUtf8) ? MarcaUtf8.size() : 0;
+    while (i < c.size()) {
+        const qsizetype lf = c.indexOf('\n', i);
+        Linea l;
+        l.inicio = i;
+        l.fin = lf < 0 ? c.size() : lf;
+        l.siguiente = lf < 0 ? c.size() : lf + 1;
+        if (l.fin > l.inicio && c[l.fin - 1] == '\r')
+            --l.fin;
+        lineas.push_back(l);
+        i = l.siguiente;
+    }
+    return lineas;
+}
+
+QString Texto(const QByteArray& c, const Linea& l) {
+    return QString::fromUtf8(c.constData() + l.inicio, l.fin - l.inicio);
+}
+
+// The name of a section line ("[Pref]"), or nullopt for any other line.
+std::optional<QString> NombreSeccion(const QString& linea) {
+    const QString t = linea.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype cierre = t.indexOf(QLatin1Char(']'));
+    return (cierre < 0 ? t.mid(1) : t.mid(1, cierre - 1)).trimmed();
+}
+
+// Where a key stands in the file.
+struct Lugar {
+    int seccion = -1;         // line of the section's header
+    int ultimaDeSeccion = -1; // last line of the section that is not blank
+    int clave = -1;           // line of the key
+    QString valor;
+};
+
+Lugar Busca(const QByteArray& c, const std::vector<Linea>& lineas, const QString& seccion,
+            const QString& clave) {
+    Lugar lugar;
+    bool dentro = false;
+    for (int k = 0; k < static_cast<int>(lineas.size()); ++k) {
+        const QString texto = Texto(c, lineas[k]);
+        if (const auto nombre = NombreSeccion(texto)) {
+            if (dentro)
+                break; // only the first section of that name counts
+            dentro = nombre->compare(seccion, Qt::CaseInsensitive) == 0;
+            if (dentro)
+                lugar.seccion = lugar.ultimaDeSeccion = k;
+            continue;
+        }
+        if (!dentro)
+            continue;
+        if (!texto.trimmed().isEmpty())
+            lugar.ultimaDeSeccion = k;
+        const qsizetype igual = texto.indexOf(QLatin1Char('='));
+        if (lugar.clave < 0 && igual >= 0 &&
+            texto.left(igual).trimmed().compare(clave, Qt::CaseInsensitive) == 0) {
+            lugar.clave = k;
+            lugar.valor = texto.mid(igual + 1).trimmed();
+        }
+    }
+    return lugar;
+}
+
+bool EsDigito(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+ArchivoIni::ArchivoIni(const QString& ruta) : ruta_(ruta) {
+    QFile f(ruta);
+    if (f.open(QIODevice::ReadOnly))
+        contenido_ = f.readAll();
+}
+
+std::optional<QString> ArchivoIni::LeeTexto(const QString& seccion, const QString& clave) const {
+    const Lugar lugar = Busca(contenido_, Lineas(contenido_), seccion, clave);
+    if (lugar.clave < 0)
+        return std::nullopt;
+    QString valor = lugar.valor;
+    // A value in matching quotes is read without them.
+    if (valor.size() >= 2 &&
+        (valor.front() == QLatin1Char('"') || valor.front() == QLatin1Char('\'')) &&
+        valor.back() == valor.front())
+        valor = valor.mid(1, valor.size() - 2);
+    return valor;
+}
+
+std::int32_t ArchivoIni::LeeEntero(const QString& seccion, const QString& clave,
+                                   std::int32_t predeterminado) const {
+    const std::optional<QString> texto = LeeTexto(seccion, clave);
+    if (!texto)
+        return predeterminado;
+    return EnteroIni(*texto).value_or(predeterminado);
+}
+
+bool ArchivoIni::LeeBooleano(const QString& seccion, const QString& clave,
+                             bool predeterminado) const {
+    return LeeEntero(seccion, clave, predeterminado ? 1 : 0) != 0;
+}
+
+bool ArchivoIni::EscribeTexto(const QString& seccion, const QString& clave, const QString& valor) {
+    const std::vector<Linea> lineas = Lineas(contenido_);
+    const Lugar lugar = Busca(contenido_, lineas, seccion, clave);
+    // New lines follow the file's own line ends.
+    const QByteArray salto = contenido_.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray linea = (clave + QLatin1Char('=') + valor).toUtf8();
+
+    QByteArray nuevo = contenido_;
+    if (lugar.clave >= 0) {
+        const Linea& l = lineas[lugar.clave];
+        nuevo.replace(l.inicio, l.fin - l.inicio, linea);
+    } else if (lugar.seccion >= 0) {
+        // After the section's last line that is not blank.
+        const Linea& l = lineas[lugar.ultimaDeSeccion];
+        if (l.siguiente == l.fin) // the file's last line, without a line end
+            nuevo.insert(l.fin, salto + linea);
+        else
+            nuevo.insert(l.siguiente, linea + salto);
+    } else {
+        if (!nuevo.isEmpty() && !nuevo.endsWith('\n'))
+            nuevo += salto;
+        nuevo += QByteArray("[") + seccion.toUtf8() + "]" + salto + linea + salto;
+    }
+
+    QSaveFile f(ruta_);
+    // A folder that only lets the file itself be written still gets the write.
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(nuevo) != nuevo.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit())
+        return false;
+    contenido_ = nuevo;
+    return true;
+}
+
+bool ArchivoIni::EscribeEntero(const QString& seccion, const QString& clave, std::int32_t valor) {
+    return EscribeTexto(seccion, clave, QString::number(valor));
+}
+
+std::optional<std::int32_t> EnteroIni(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.size() > 2 && t[0] == QLatin1Char('0') &&
+        (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X'))) {
+        const QString hex = t.mid(2);
+        if (hex.size() > 8)
+            return std::nullopt;
+        std::uint32_t v = 0;
+        for (QChar c : hex) {
+            const int d = EsDigito(c) ? c.unicode() - '0'
+                          : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                              ? c.toLower().unicode() - 'a' + 10
+                              : -1;
+            if (d < 0)
+                return std::nullopt;
+            v = v * 16 + static_cast<std::uint32_t>(d);
+        }
+        return static_cast<std::int32_t>(v);
+    }
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < t.size(); ++k)
+        if (!EsDigito(t[k]))
+            return std::nullopt;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || v < INT32_MIN || v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace plataforma

@@ -1,0 +1,169 @@
+// Settings files of the Windows kind, read and written key by key.
+#include "platform/ArchivoIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace plataforma;
+
+namespace {
+
+struct CasoEntero {
+    const char* texto;
+    std::optional<std::int32_t> valor;
+};
+
+void PrintTo(const CasoEntero& c, std::ostream* os) {
+    *os << '"' << c.texto << '"';
+}
+
+class EnteroIniTabla : public ::testing::TestWithParam<CasoEntero> {};
+
+TEST_P(EnteroIniTabla, NumeroEnteroOHexadecimal) {
+    EXPECT_EQ(EnteroIni(QString::fromLatin1(GetParam().texto)), GetParam().valor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valores, EnteroIniTabla,
+    ::testing::Values(CasoEntero{"0", 0}, CasoEntero{"2", 2}, CasoEntero{"-120", -120},
+                      CasoEntero{"+7", 7}, CasoEntero{" 42 ", 42}, CasoEntero{"007", 7},
+                      CasoEntero{"2147483647", 2147483647}, CasoEntero{"-2147483648", INT32_MIN},
+                      CasoEntero{"0x1F", 31}, CasoEntero{"0X1f", 31}, CasoEntero{"0xFFFFFFFF", -1},
+                      CasoEntero{"2147483648", std::nullopt},
+                      CasoEntero{"0x100000000", std::nullopt}, CasoEntero{"x1", std::nullopt},
+                      CasoEntero{"0x", std::nullopt}, CasoEntero{"0xG", std::nullopt},
+                      CasoEntero{"1.5", std::nullopt}, CasoEntero{"12abc", std::nullopt},
+                      CasoEntero{"", std::nullopt}, CasoEntero{"-", std::nullopt},
+                      CasoEntero{"$10", std::nullopt}),
+    [](const ::testing::TestParamInfo<CasoEntero>& i) { return std::to_string(i.index); });
+
+class Ini : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(carpeta.isValid()); }
+    QString Ruta() const { return QDir(carpeta.path()).filePath(QStringLiteral("pref.ini")); }
+    void Escribe(const QByteArray& contenido) {
+        QFile f(Ruta());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+    }
+    QByteArray Lee() {
+        QFile f(Ruta());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    QTemporaryDir carpeta;
+};
+
+TEST_F(Ini, LeeUnArchivoDeOtroPrograma) {
+    // A byte-order mark, CR LF, blanks everywhere, names in another case,
+    // a value in quotes, a second key of the same name and another section.
+    Escribe("\xEF\xBB\xBF; comment\r\n[Otra]\r\nTop=999\r\n  [ pref ]  \r\n  TOP  =  12  \r\n"
+            "left=\"34\"\r\ntop=56\r\nRaro=0x10\r\nVacio=\r\n");
+    const ArchivoIni ini(Ruta());
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Top"), -1), 12);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Left"), -1), 34);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Raro"), -1), 16);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Vacio"), -1), -1);
+    EXPECT_EQ(ini.LeeTexto(QStringLiteral("Pref"), QStringLiteral("Vacio")), QString());
+    EXPECT_EQ(ini.LeeTexto(QStringLiteral("Pref"), QStringLiteral("Width")), std::nullopt);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Otra"), QStringLiteral("Top"), -1), 999);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Nada"), QStringLiteral("Top"), -1), -1);
+}
+
+TEST_F(Ini, BooleanoEsCualquierNumeroDistintoDeCero) {
+    Escribe("[Pref]\nA=1\nB=0\nC=-3\nD=si\n");
+    const ArchivoIni ini(Ruta());
+    const QString p = QStringLiteral("Pref");
+    EXPECT_TRUE(ini.LeeBooleano(p, QStringLiteral("A"), false));
+    EXPECT_FALSE(ini.LeeBooleano(p, QStringLiteral("B"), true));
+    EXPECT_TRUE(ini.LeeBooleano(p, QStringLiteral("C"), false));
+    EXPECT_TRUE(ini.LeeBooleano(p, QStringLiteral("D"), true)); // not a number: the default
+    EXPECT_FALSE(ini.LeeBooleano(p, QStringLiteral("D"), false));
+    EXPECT_TRUE(ini.LeeBooleano(p, QStringLiteral("E"), true));
+}
+
+TEST_F(Ini, SinArchivoTodoEsElPredeterminadoYLaEscrituraLoCrea) {
+    ArchivoIni ini(Ruta());
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 5), 5);
+    ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 2));
+    ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("Top"), -8));
+    EXPECT_EQ(Lee(), QByteArray("[Pref]\nlang=2\nTop=-8\n"));
+}
+
+struct CasoEscritura {
+    const char* nombre;
+    const char* antes;
+    const char* clave;
+    const char* valor;
+    const char* despues;
+};
+
+class EscrituraIni : public Ini, public ::testing::WithParamInterface<CasoEscritura> {};
+
+TEST_P(EscrituraIni, CambiaSoloSuClave) {
+    const CasoEscritura& c = GetParam();
+    Escribe(QByteArray(c.antes));
+    ArchivoIni ini(Ruta());
+    ASSERT_TRUE(ini.EscribeTexto(QStringLiteral("Pref"), QString::fromLatin1(c.clave),
+                                 QString::fromLatin1(c.valor)));
+    EXPECT_EQ(Lee(), QByteArray(c.despues));
+    // What was written reads back, from the object and from the file.
+    EXPECT_EQ(ini.LeeTexto(QStringLiteral("Pref"), QString::fromLatin1(c.clave)),
+              QString::fromLatin1(c.valor));
+    EXPECT_EQ(ArchivoIni(Ruta()).LeeTexto(QStringLiteral("Pref"), QString::fromLatin1(c.clave)),
+              QString::fromLatin1(c.valor));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escrituras, EscrituraIni,
+    ::testing::Values(
+        CasoEscritura{"ReemplazaLaLineaEnSuSitio", "[Pref]\nTop=1\nLeft=2\n", "Top", "50",
+                      "[Pref]\nTop=50\nLeft=2\n"},
+        CasoEscritura{"ConservaComentariosOtrasSeccionesYBytes",
+                      "; mine\n[Otra]\nTop=1\nN=\xE9t\xE9\n\n[Pref]\n  top = 1 ; old\nlang=2\n",
+                      "Top", "7", "; mine\n[Otra]\nTop=1\nN=\xE9t\xE9\n\n[Pref]\nTop=7\nlang=2\n"},
+        CasoEscritura{"AnadeLaClaveAlFinalDeSuSeccion", "[Pref]\nTop=1\n\n[Otra]\nx=1\n", "Width",
+                      "900", "[Pref]\nTop=1\nWidth=900\n\n[Otra]\nx=1\n"},
+        CasoEscritura{"AnadeLaSeccionAlFinal", "[Otra]\nx=1", "lang", "1",
+                      "[Otra]\nx=1\n[Pref]\nlang=1\n"},
+        CasoEscritura{"SigueLosCrLf", "\xEF\xBB\xBF[Pref]\r\nTop=1\r\n", "InitMax", "0",
+                      "\xEF\xBB\xBF[Pref]\r\nTop=1\r\nInitMax=0\r\n"},
+        CasoEscritura{"UltimaLineaSinSalto", "[Pref]\nTop=1", "Left", "3", "[Pref]\nTop=1\nLeft=3"},
+        CasoEscritura{"PrimeraDeDosClavesIguales", "[Pref]\nlang=1\nlang=2\n", "lang", "0",
+                      "[Pref]\nlang=0\nlang=2\n"}),
+    [](const ::testing::TestParamInfo<CasoEscritura>& i) { return std::string(i.param.nombre); });
+
+TEST_F(Ini, UnArchivoQueNoSePuedeEscribirQuedaComoEstaba) {
+    // The folder does not exist: nothing can be written, nothing is made.
+    const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("falta/pref.ini"));
+    ArchivoIni ini(ruta);
+    EXPECT_FALSE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 1));
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 0), 0);
+    // A folder where the file should be.
+    ASSERT_TRUE(QDir(carpeta.path()).mkdir(QStringLiteral("pref.ini")));
+    ArchivoIni carpetaEnSuLugar(Ruta());
+    EXPECT_FALSE(carpetaEnSuLugar.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 1));
+    EXPECT_TRUE(QFileInfo(Ruta()).isDir());
+}
+
+TEST_F(Ini, UnEnlaceSeSigueYSeConserva) {
+    const QString destino = QDir(carpeta.path()).filePath(QStringLiteral("real.ini"));
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Pref]\nlang=2\n");
+    }
+    ASSERT_TRUE(QFile::link(destino, Ruta()));
+    ArchivoIni ini(Ruta());
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 0), 2);
+    ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 1));
+    EXPECT_TRUE(QFileInfo(Ruta()).isSymLink());
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[Pref]\nlang=1\n"));
+}
+
+} // namespace
