@@ -1,4 +1,5 @@
 // The text of a label, its rotated drawing and its barcode request.
+#include "model/TextoEtiqueta.h"
 #include "app/Main.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
@@ -7,7 +8,52 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// Combining marks that sit above a letter (U+0300 to U+036F).
+bool TieneMarcasSuperiores(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(),
+                       [](QChar c) { return c.unicode() >= 0x0300 && c.unicode() <= 0x036F; });
+}
+} // namespace
+
+int BajadaLineaBase(const QFont& fuente, const QString& texto) {
+    if (!TieneMarcasSuperiores(texto))
+        return 0;
+    QImage medida(1, 1, QImage::Format_RGB32);
+    const QFontMetrics fm(fuente, &medida);
+    const int alto = fm.height();
+    const int ancho = fm.horizontalAdvance(texto) + 2 * alto;
+    if (alto <= 0 || ancho <= 0)
+        return 0;
+    // The text drawn as the label draws it, with a cell's height of room above
+    // and below, shows where its ink really lies (hinting included).
+    QImage prueba(ancho, 3 * alto, QImage::Format_ARGB32_Premultiplied);
+    prueba.fill(Qt::transparent);
+    {
+        QPainter p(&prueba);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(fuente);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(alto, alto + fm.ascent()), texto);
+    }
+    int arriba = -1, abajo = -1;
+    for (int y = 0; y < prueba.height(); ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(prueba.constScanLine(y));
+        if (std::any_of(fila, fila + ancho, [](QRgb px) { return qAlpha(px) != 0; })) {
+            if (arriba < 0)
+                arriba = y;
+            abajo = y;
+        }
+    }
+    if (arriba < 0)
+        return 0;
+    const int sobra = alto - arriba;          // rows of ink above the cell
+    const int hueco = (2 * alto - 1) - abajo; // empty rows under the ink
+    return std::clamp(std::min(sobra, hueco), 0, alto);
+}
 
 QString MyLabel::GeneraTexto(std::int64_t valor) {
     QString numero;
@@ -102,7 +148,8 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         p.fillRect(QRectF(0, 0, anchoTexto, H), ColorEtiqueta);
         p.setFont(enPixeles);
         p.setPen(CanvasFontColor);
-        p.drawText(QPointF(0, fm.ascent()), texto);
+        // Marks above the letters (a Roman double overline) stay in the cell.
+        p.drawText(QPointF(0, fm.ascent() + BajadaLineaBase(enPixeles, texto)), texto);
     }
 
     int ancho = 0, alto = 0;
