@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,11 @@ QString DecimasATexto(double valor) {
 }
 
 QString TextoImprimible(double anchoMm, double altoMm) {
-    return DecimasATexto(anchoMm) + QStringLiteral(" × ") + DecimasATexto(altoMm) +
-           QStringLiteral(" ") + QStringLiteral(" mm");
+    // A caption for the user: the system's decimal separator, no grouping.
+    const QString separador = QLocale().decimalPoint();
+    auto decimas = [&](double v) { return DecimasATexto(v).replace(QLatin1Char('.'), separador); };
+    return decimas(anchoMm) + QStringLiteral(" × ") + decimas(altoMm) + QStringLiteral(" ") +
+           QStringLiteral(" mm");
 }
 
 MedidasFisicas LeeMedidasFisicas() {

@@ -41,7 +41,10 @@ double MmFisicos(int pixeles, int pixelesPorPulgada);
 // A length rounded to a tenth (floor of value × 10 + 0.5, ÷ 10), written with
 // no trailing zeros and a decimal point: "210", "296.9".
 QString DecimasATexto(double valor);
-// The paper size as the printer tab shows it: "210 × 296.9  mm".
+// The paper size as the printer tab shows it, each length rounded to a tenth
+// and written with the system's decimal separator (the default QLocale):
+// "210 × 296.9  mm", "210 × 296,9  mm" under a Spanish or French locale. The
+// project reader shows the same caption after reading a file.
 QString TextoImprimible(double anchoMm, double altoMm);
 
 // The device measures that the printable area depends on.

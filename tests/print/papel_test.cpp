@@ -3,6 +3,7 @@
 #include "print/UPapel.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -61,7 +62,10 @@ TEST(MedidasPapel, A4A600PuntosComoElEjemplo) {
     EXPECT_DOUBLE_EQ(x, 4960 * 25.4 / 600);
     EXPECT_NEAR(x, 209.973, 0.001);
     EXPECT_NEAR(y, 296.926, 0.001);
+    const QLocale previo;
+    QLocale::setDefault(QLocale::c()); // the caption follows the system's separator
     EXPECT_EQ(TextoImprimible(x, y), QStringLiteral("210 × 296.9  mm"));
+    QLocale::setDefault(previo);
 }
 
 TEST(MedidasPapel, MultiplicaAntesDeDividir) {
