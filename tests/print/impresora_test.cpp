@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <cctype>
 #include <gtest/gtest.h>
 
@@ -44,10 +45,28 @@ protected:
     }
 };
 
+// The system's printers and the printer object's list, read at a moment when
+// no other test adds or removes a queue: other tests of this run, and of other
+// runs on the same scheduler, do so at any time.
+std::pair<QStringList, QStringList> ListasEstables() {
+    QStringList lista, sistema;
+    for (int intento = 0; intento < 100; ++intento) {
+        const QStringList antes = QPrinterInfo::availablePrinterNames();
+        Printer().Refresca();
+        lista = Printer().Printers();
+        sistema = QPrinterInfo::availablePrinterNames();
+        if (antes == sistema)
+            break;
+        QThread::msleep(50);
+    }
+    return {lista, sistema};
+}
+
 TEST_F(ImpresoraCups, ListaLasImpresorasYLaPredeterminada) {
-    const QStringList lista = Printer().Printers();
-    EXPECT_TRUE(lista.contains(QStringLiteral("PDF")));
-    EXPECT_EQ(lista.size(), QPrinterInfo::availablePrinterNames().size());
+    // The first use reads the list.
+    EXPECT_TRUE(Printer().Printers().contains(QStringLiteral("PDF")));
+    const auto [lista, sistema] = ListasEstables();
+    EXPECT_EQ(lista, sistema);
     EXPECT_EQ(ImpresoraPredeterminada(), std::optional<QString>(QStringLiteral("PDF")));
     EXPECT_EQ(Printer().IndiceDe(QStringLiteral("PDF")), lista.indexOf(QStringLiteral("PDF")));
     EXPECT_EQ(Printer().IndiceDe(QStringLiteral("no-such-printer")), -1);
