@@ -1,20 +1,84 @@
 #pragma once
 // A CUPS queue made for one test and deleted after it: a cups-pdf queue,
-// optionally with a PPD whose A4 paper has unprintable strips.
+// optionally with a PPD whose A4 paper has unprintable strips. Tests that
+// make queues do not disturb each other (see CerrojoColas).
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// One lock for the whole machine around the CUPS queues that tests make:
+// while a test holds it, no other test (of this run, or of another run on the
+// same scheduler) adds or removes a queue. A test whose result depends on
+// the whole list of queues (its length, its first printer) holds it as well.
+// Taken again in the same process it only counts.
+class CerrojoColas {
+public:
+    CerrojoColas() { Toma(); }
+    ~CerrojoColas() { Suelta(); }
+    CerrojoColas(const CerrojoColas&) = delete;
+    CerrojoColas& operator=(const CerrojoColas&) = delete;
+
+    static void Toma() {
+        if (Cuenta()++ > 0)
+            return;
+        const char* ruta = "/tmp/folimatic-cups-colas.lock";
+        int fd = ::open(ruta, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(ruta, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return; // no lock to be had: the tests run without it
+        QElapsedTimer espera;
+        espera.start();
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (espera.elapsed() > 120000) {
+                ADD_FAILURE() << "another test held " << ruta << " for two minutes";
+                ::close(fd);
+                return;
+            }
+            QThread::msleep(20);
+        }
+        Descriptor() = fd;
+    }
+    static void Suelta() {
+        if (Cuenta() == 0 || --Cuenta() > 0)
+            return;
+        if (Descriptor() >= 0) {
+            ::flock(Descriptor(), LOCK_UN);
+            ::close(Descriptor());
+            Descriptor() = -1;
+        }
+    }
+
+private:
+    static int& Cuenta() {
+        static int n = 0;
+        return n;
+    }
+    static int& Descriptor() {
+        static int fd = -1;
+        return fd;
+    }
+};
 
 class ColaCups {
 public:
-    // `ppd`: a PPD file to use, or empty for the cups-pdf model.
+    // `ppd`: a PPD file to use, or empty for the cups-pdf model. The queues
+    // lock (CerrojoColas) is held from before the queue is made until it is
+    // deleted.
     explicit ColaCups(const QString& nombre, const QString& ppd = QString(), bool detenida = false)
         : nombre_(nombre) {
+        CerrojoColas::Toma();
+        cerrojo_ = true;
         QStringList args{QStringLiteral("-p"), nombre, QStringLiteral("-v"),
                          QStringLiteral("cups-pdf:/"), QStringLiteral("-E")};
         if (ppd.isEmpty())
@@ -37,6 +101,9 @@ public:
         if (creada_)
             Ejecuta(QStringLiteral("lpadmin"), {QStringLiteral("-x"), nombre_});
         creada_ = false;
+        if (cerrojo_)
+            CerrojoColas::Suelta();
+        cerrojo_ = false;
     }
 
     // A unique queue name of the given length, starting with `prefijo`.
@@ -82,4 +149,5 @@ private:
     }
     QString nombre_;
     bool creada_ = false;
+    bool cerrojo_ = false;
 };

@@ -309,6 +309,9 @@ TEST_F(PapelVentana, PistaSoloParaNombresDeMasDe36) {
 }
 
 TEST_F(PapelVentana, UnFalloTrasElDialogoLoMuestraOtraVezSinUsarlo) {
+    // The second showing starts from the first printer of the list: no other
+    // test's queue may come or go meanwhile.
+    const CerrojoColas cerrojo;
     ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-fugaz-")));
     ASSERT_TRUE(cola.creada());
     TFFolimatic& v = ventana();

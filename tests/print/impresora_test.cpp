@@ -46,8 +46,8 @@ protected:
 };
 
 // The system's printers and the printer object's list, read at a moment when
-// no other test adds or removes a queue: other tests of this run, and of other
-// runs on the same scheduler, do so at any time.
+// nothing adds or removes a queue (a program that does not take the queues
+// lock may still do so).
 std::pair<QStringList, QStringList> ListasEstables() {
     QStringList lista, sistema;
     for (int intento = 0; intento < 100; ++intento) {
@@ -63,6 +63,7 @@ std::pair<QStringList, QStringList> ListasEstables() {
 }
 
 TEST_F(ImpresoraCups, ListaLasImpresorasYLaPredeterminada) {
+    const CerrojoColas cerrojo; // no test adds or removes a queue meanwhile
     // The first use reads the list.
     EXPECT_TRUE(Printer().Printers().contains(QStringLiteral("PDF")));
     const auto [lista, sistema] = ListasEstables();
