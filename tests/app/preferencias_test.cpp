@@ -54,6 +54,10 @@ struct CasoIdioma {
     std::int32_t idioma;
 };
 
+void PrintTo(const CasoIdioma& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
 class LeeIdiomaTabla : public ::testing::TestWithParam<CasoIdioma> {
 protected:
     void TearDown() override { QFile::remove(RutaPreferencias()); }

@@ -100,6 +100,10 @@ struct CasoEscritura {
     const char* despues;
 };
 
+void PrintTo(const CasoEscritura& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
 class EscrituraIni : public Ini, public ::testing::WithParamInterface<CasoEscritura> {};
 
 TEST_P(EscrituraIni, CambiaSoloSuClave) {
