@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 void TFFolimatic::Idioma1Click() {
     English1->setChecked(IdiomaActual == 1);
@@ -31,8 +32,10 @@ void TFFolimatic::EligeIdioma(std::int32_t idioma) {
     FijaIdioma(idioma);
     TraduceInterfaz();
     if (etiquetaSeleccionada) {
-        // The numeral list shows the selected label's system again, as a
-        // choice made by the program: nothing is applied to the label.
+        // The selected label's alignment and numeral system show again, as the
+        // program's own choice: nothing is applied to the label.
+        const std::int32_t a = etiquetaSeleccionada->Alignment;
+        (a == 2 ? AlignBtnRight : a == 1 ? AlignBtnCenter : AlignBtnLeft)->setChecked(true);
         const QSignalBlocker sinAvisos(ComboLang);
         const std::int32_t n = etiquetaSeleccionada->Numeracion;
         ComboLang->setCurrentIndex(n >= 0 && n < ComboLang->count() ? n : -1);

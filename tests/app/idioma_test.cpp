@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -192,24 +193,38 @@ INSTANTIATE_TEST_SUITE_P(Idiomas, MenuIdiomaElemento, ::testing::Values(0, 1, 2)
                              return "Idioma" + std::to_string(i.param);
                          });
 
-TEST_F(MenuIdioma, ConEtiquetaSeleccionadaLaListaMuestraSuNumeracion) {
+TEST_F(MenuIdioma, ConEtiquetaSeleccionadaMuestraSuAlineacionYSuNumeracion) {
     auto& v = ventana();
     auto* etiqueta = new MyLabel(0, v.Panel2, etNumero, true);
     v.label_vector.push_back(etiqueta);
     etiqueta->Numeracion = 3;
     v.etiquetaSeleccionada = etiqueta;
-    int avisos = 0;
-    QObject::connect(v.ComboLang, &QComboBox::currentIndexChanged, [&] { ++avisos; });
-    Elige(2);
-    EXPECT_EQ(v.ComboLang->currentIndex(), 3);
-    EXPECT_EQ(v.ComboLang->currentText(), TextosFR[85]);
-    EXPECT_EQ(etiqueta->Numeracion, 3);
-    // Without a selected label the list is left with nothing selected.
+    struct Caso {
+        std::int32_t alineacion;
+        QToolButton* boton;
+    };
+    for (const Caso c : {Caso{2, v.AlignBtnRight}, Caso{1, v.AlignBtnCenter},
+                         Caso{0, v.AlignBtnLeft}, Caso{5, v.AlignBtnLeft}}) {
+        etiqueta->Alignment = c.alineacion;
+        v.AlignBtnCenter->setChecked(c.boton != v.AlignBtnCenter);
+        Elige(2);
+        EXPECT_TRUE(c.boton->isChecked()) << c.alineacion;
+        EXPECT_EQ(v.ComboLang->currentIndex(), 3);
+        EXPECT_EQ(v.ComboLang->currentText(), TextosFR[85]);
+        // Showing them changes nothing in the label, nor the project.
+        EXPECT_EQ(etiqueta->Numeracion, 3);
+        EXPECT_EQ(etiqueta->Alignment, c.alineacion);
+        EXPECT_FALSE(v.Modificado());
+    }
+    // Without a selected label the list is left with nothing selected and
+    // the alignment buttons as they were.
     v.etiquetaSeleccionada = nullptr;
+    v.AlignBtnCenter->setChecked(true);
     Elige(1);
     EXPECT_EQ(v.ComboLang->currentIndex(), -1);
     EXPECT_EQ(v.ComboLang->count(), 4);
     EXPECT_EQ(v.ComboLang->itemText(0), TextosEN[82]);
+    EXPECT_TRUE(v.AlignBtnCenter->isChecked());
 }
 
 TEST_F(MenuIdioma, ElegirElIdiomaActualRepiteLosPasos) {
