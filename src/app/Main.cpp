@@ -124,7 +124,6 @@ void TFFolimatic::CreaControles() {
     Edit10->setObjectName(QStringLiteral("Edit10"));
     BitBtn1 = new QPushButton(GroupBox1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setEnabled(false); // printing comes with the print run
     for (QWidget* w : std::initializer_list<QWidget*>{BtnConfigurarImpresora, LabelImpresora,
                                                       Label20, LabelPapel, Label21, LabelImprimible,
                                                       Label15, Edit10, BitBtn1})
@@ -244,6 +243,9 @@ void TFFolimatic::CreaControles() {
     TimerReglas->start();
 
     connect(IncluirImagen, &QCheckBox::clicked, this, &TFFolimatic::IncluirImagenClick);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { EjecutaProtegido([this] { Imprimir1Click(); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this, &TFFolimatic::SpeedButton3Click);
 
     // The property box, the pop-up menus and the buttons of the side panel.
     CreaPanelPropiedades();
@@ -275,13 +277,11 @@ void TFFolimatic::CreaMenus() {
     Guardarcomo1 = accion(Archivo1, "Guardarcomo1", {}, &TFFolimatic::Guardarcomo1Click);
     Cerrar1 = accion(Archivo1, "Cerrar1", {}, &TFFolimatic::Cerrar1Click);
     Archivo1->addSeparator();
-    Imprimir1 = accion(Archivo1, "Imprimir1", QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    Imprimir1 = accion(Archivo1, "Imprimir1", QKeySequence(Qt::CTRL | Qt::Key_P),
+                       &TFFolimatic::Imprimir1Click);
     Archivo1->addSeparator();
     Salir1 =
         accion(Archivo1, "Salir1", QKeySequence(Qt::ALT | Qt::Key_F4), &TFFolimatic::Salir1Click);
-
-    // Printing comes with the print run.
-    Imprimir1->setEnabled(false);
 
     Edicin1 = menuBar()->addMenu(QString());
     Edicin1->setObjectName(QStringLiteral("Edicin1"));

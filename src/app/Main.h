@@ -35,6 +35,8 @@ class MyLabel;
 class Pirulos;
 class CajaPintura;
 class MarcoImprimible;
+class TrabajoImpresion;
+class CacheImpresion;
 namespace archivo {
 struct DescripcionProyecto;
 }
@@ -206,6 +208,13 @@ public:
     // (end of project files)
 
     // --- Printing (print/) ---
+    void Imprimir1Click();
+    void SpeedButton3Click();
+    void ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoPliego, std::int32_t series,
+                        bool intercalar);
+    void ImprimeEtiquetas();
+    void SiguientePliego();
+    QString verificaLabels();
     // (end of printing)
 
     // --- Variable-data lists and resizing picture labels (app/ListasVariables.cpp) ---
@@ -344,6 +353,12 @@ public:
     // (end of background fields)
 
     // ---- Fields and controls of printing ----
+    // Makes the job of a print run. Empty: a job on the project's CUPS queue;
+    // a PDF file job (print/TrabajoImpresion.h) prints without a scheduler.
+    std::function<std::unique_ptr<TrabajoImpresion>()> fabricaTrabajo;
+    // The job of the run in progress and the pictures it keeps; null between runs.
+    TrabajoImpresion* trabajoImpresion = nullptr;
+    CacheImpresion* cacheImpresion = nullptr;
     // (end of printing fields)
 
     // ---- Fields and controls of the variable-data lists ----

@@ -53,6 +53,7 @@ struct Impresora::Datos {
     QString nombre;    // the chosen printer; empty before one is chosen
     QStringList lista; // the installed printers as last read
     bool listaLeida = false;
+    TrabajoAbierto* trabajo = nullptr; // the print run's job while it is open
 
     QPrinter& qp() {
         if (!printer)
@@ -284,11 +285,19 @@ int Impresora::GetDeviceCaps(Capacidad capacidad) {
 }
 
 bool Impresora::Printing() const {
+    if (d->trabajo && d->trabajo->Printing())
+        return true;
     return d->printer && d->printer->printerState() == QPrinter::Active;
 }
 
+void Impresora::RegistraTrabajo(TrabajoAbierto* trabajo) {
+    d->trabajo = trabajo;
+}
+
 void Impresora::Abort() {
-    if (!Printing())
+    if (d->trabajo && d->trabajo->Printing())
+        d->trabajo->Abort();
+    if (!d->printer || d->printer->printerState() != QPrinter::Active)
         return;
     QPrinter& p = *d->printer;
     if (p.abort())

@@ -38,6 +38,15 @@ struct PapelImpresora {
     int codigo = 0;
 };
 
+// A print job of the program's own that is open on the printer (the print
+// run's): `Impresora::Printing` and `Impresora::Abort` take it into account.
+class TrabajoAbierto {
+public:
+    virtual ~TrabajoAbierto() = default;
+    virtual bool Printing() = 0;
+    virtual void Abort() = 0;
+};
+
 // Device measures, as the Windows device capabilities name them.
 enum class Capacidad {
     PHYSICALWIDTH,
@@ -90,6 +99,8 @@ public:
     // True while a print job is open; `Abort` ends it without printing.
     bool Printing() const;
     void Abort();
+    // The program's own job while it is open; null when it ends.
+    void RegistraTrabajo(TrabajoAbierto* trabajo);
 
     // The Qt printer behind this object, set to the chosen printer and paper.
     QPrinter& qprinter();

@@ -1,0 +1,330 @@
+// The Print command, the print run and the Cancel button of the progress panel.
+#include "app/Main.h"
+#include "app/Puntero.h"
+#include "model/MyLabel.h"
+#include "platform/Dialogos.h"
+#include "platform/Excepciones.h"
+#include "platform/Impresora.h"
+#include "print/ConfigurarPagina.h"
+#include "print/Detener.h"
+#include "print/ImpresorDIB.h"
+#include "print/TFPrint.h"
+#include "print/TextoUltimoError.h"
+#include "print/TrabajoCups.h"
+#include "print/UPapel.h"
+#include "print/ValoresPliego.h"
+#include "render/ImpresionEtiquetas.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+
+namespace {
+
+// A whole number of up to 128 bits as decimal text.
+QString Decimal(__int128 valor) {
+    if (valor == 0)
+        return QStringLiteral("0");
+    const bool negativo = valor < 0;
+    unsigned __int128 v =
+        negativo ? -static_cast<unsigned __int128>(valor) : static_cast<unsigned __int128>(valor);
+    QString cifras;
+    while (v != 0) {
+        cifras.prepend(QChar(u'0' + static_cast<char16_t>(v % 10)));
+        v /= 10;
+    }
+    return negativo ? QStringLiteral("-") + cifras : cifras;
+}
+
+// The job of a run on the project's printer: a CUPS job whose pages are laid
+// out as the printer's paper, the printer's unprintable strips as margins.
+std::unique_ptr<TrabajoImpresion> TrabajoDeLaImpresora() {
+    auto& impresora = plataforma::Printer();
+    const QString nombre = impresora.NombreActual();
+    QPrinter& qp = impresora.qprinter();
+    QPageLayout pagina = qp.pageLayout();
+    pagina.setMode(QPageLayout::StandardMode);
+    pagina.setMargins(pagina.minimumMargins());
+    return std::make_unique<TrabajoCups>(nombre, pagina, qp.resolution());
+}
+
+// Every way out of the run enables the Print command and the side panel again.
+class ControlesDeImpresion {
+public:
+    explicit ControlesDeImpresion(TFFolimatic& v) : ventana(v) {
+        ventana.Imprimir1->setEnabled(false);
+        ventana.BitBtn1->setEnabled(false);
+        ventana.PageControl1->setEnabled(false);
+    }
+    ~ControlesDeImpresion() {
+        ventana.PageControl1->setEnabled(true);
+        ventana.Imprimir1->setEnabled(true);
+        ventana.BitBtn1->setEnabled(true);
+    }
+
+private:
+    TFFolimatic& ventana;
+};
+
+// The job of the run, known to the window (the sheet renderer draws on it)
+// and to the printer object (a new project aborts it) while it is open.
+class RegistroTrabajo {
+public:
+    RegistroTrabajo(TFFolimatic& v, TrabajoImpresion* trabajo, CacheImpresion* cache) : ventana(v) {
+        ventana.trabajoImpresion = trabajo;
+        ventana.cacheImpresion = cache;
+        plataforma::Printer().RegistraTrabajo(trabajo);
+    }
+    ~RegistroTrabajo() {
+        plataforma::Printer().RegistraTrabajo(nullptr);
+        ventana.trabajoImpresion = nullptr;
+        ventana.cacheImpresion = nullptr;
+    }
+
+private:
+    TFFolimatic& ventana;
+};
+
+// The progress panel, shown for the run; its caption comes back afterwards.
+class PanelDeProgreso {
+public:
+    explicit PanelDeProgreso(TFFolimatic& v) : ventana(v), previo(v.LabelProgreso->text()) {
+        ventana.PProgress->move(0, 0);
+        ventana.PProgress->show();
+        ventana.PProgress->raise();
+    }
+    ~PanelDeProgreso() {
+        ventana.PProgress->hide();
+        ventana.LabelProgreso->setText(previo);
+    }
+    void Muestra(const QString& texto) {
+        ventana.LabelProgreso->setText(texto);
+        ventana.PProgress->adjustSize();
+    }
+
+private:
+    TFFolimatic& ventana;
+    QString previo;
+};
+
+// The labels cannot be touched while they are printed.
+class EtiquetasDeshabilitadas {
+public:
+    explicit EtiquetasDeshabilitadas(TFFolimatic& v) : ventana(v) {
+        for (MyLabel* e : ventana.label_vector)
+            e->setEnabled(false);
+    }
+    ~EtiquetasDeshabilitadas() {
+        for (MyLabel* e : ventana.label_vector)
+            e->setEnabled(true);
+    }
+
+private:
+    TFFolimatic& ventana;
+};
+
+} // namespace
+
+void TFFolimatic::Imprimir1Click() {
+    if (ImpresoraNoEncontrada(LabelImpresora)) {
+        MuestraMensaje(this, TextoIdioma(94), TextoIdioma(39));
+        return;
+    }
+    auto dialogo = std::make_unique<TFPrint>(this);
+    if (plataforma::dialogos().EjecutaModal(*dialogo) != QDialog::Accepted)
+        return;
+
+    FijaDetener(0);
+    ValoresPliego valores(&label_vector); // from here on every way out restores the labels
+
+    const std::int32_t series = dialogo->SpinEdit1->value();
+    const bool intercalar = dialogo->CheckBox1->isChecked();
+    std::int32_t ultimoPliego = StrToIntDef(Edit10->text(), 1);
+    std::int32_t primerPliego = 1;
+    if (dialogo->RadioButton2->isChecked()) {
+        std::tie(primerPliego, ultimoPliego) = LeeRango(dialogo->Edit1->text());
+        valores.IrAPliego(primerPliego);
+    }
+    dialogo.reset();
+
+    try {
+        ImprimePliegos(primerPliego, ultimoPliego, series, intercalar);
+    } catch (const Exception& e) {
+        MuestraMensaje(this, TextoIdioma(95) + e.Message, TextoIdioma(39));
+    }
+}
+
+void TFFolimatic::SpeedButton3Click() {
+    FijaDetener(1);
+    PProgress->hide();
+    QThread::msleep(500);
+    QThread::yieldCurrentThread();
+    QCoreApplication::processEvents();
+}
+
+void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoPliego,
+                                 std::int32_t series, bool intercalar) {
+    CursorOcupado ocupado;
+    FijaDetener(0);
+    const std::int32_t pasadas = intercalar ? series : 1;
+    const std::int32_t copiasPorPliego = intercalar ? 1 : series;
+
+    ScrollBox1->horizontalScrollBar()->setValue(0);
+    ScrollBox1->verticalScrollBar()->setValue(0);
+
+    n_pliegos =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(StrToIntDef(Edit10->text(), 0)));
+    if (n_pliegos == 0) {
+        MuestraMensaje(this, TextoIdioma(119), TextoIdioma(47));
+        PageControl1->setCurrentIndex(0);
+        Edit10->setFocus();
+        Edit10->selectAll();
+        return;
+    }
+    for (MyLabel* e : label_vector)
+        e->n_pliegos = n_pliegos;
+
+    const QString pregunta = verificaLabels();
+    if (!pregunta.isEmpty() && plataforma::dialogos().CajaMensaje(
+                                   this, pregunta, TextoIdioma(107), plataforma::Botones::YesNo,
+                                   plataforma::Icono::Pregunta) != plataforma::idYes)
+        return;
+
+    ControlesDeImpresion controles(*this);
+    std::unique_ptr<TrabajoImpresion> trabajo;
+    QString mensaje;
+    try {
+        // The printer chosen again (a printer that went away fails here), and
+        // the job named after the project.
+        auto& impresora = plataforma::Printer();
+        const QString titulo = NombreProyecto();
+        if (!fabricaTrabajo) {
+            if (const int indice = impresora.PrinterIndex(); indice >= 0)
+                impresora.SetPrinterIndex(indice);
+            impresora.NombreActual();
+            impresora.qprinter().setDocName(titulo);
+        }
+        trabajo = fabricaTrabajo ? fabricaTrabajo() : TrabajoDeLaImpresora();
+        if (impresora.Printing())
+            impresora.Abort();
+        // The copies are printed as pages: the printer prints the job once.
+        if (!fabricaTrabajo)
+            impresora.qprinter().setCopyCount(1);
+
+        trabajo->BeginDoc(titulo);
+        if (!trabajo->Printing())
+            throw Exception(TextoIdioma(110) + QStringLiteral("\n\n") + TextoUltimoError());
+
+        CacheImpresion cache;
+        RegistroTrabajo registro(*this, trabajo.get(), &cache);
+        // Copies × the job's sheets, whatever the range.
+        const QString total =
+            Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos));
+        PanelDeProgreso progreso(*this);
+        EtiquetasDeshabilitadas etiquetas(*this);
+        std::unique_ptr<ImpresorDIB> fondo;
+        if (fondoCargado && IncluirImagen->isChecked() && bmpFondo) {
+            const std::int32_t margenes[4] = {borde_left, borde_top, borde_right, borde_bottom};
+            fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
+        }
+
+        std::int64_t k = 1;
+        bool paginaImpresa = false;
+        bool algoImpreso = false;
+        for (std::int32_t pasada = 0; pasada < pasadas; ++pasada) {
+            if (DetenerActivo() || !trabajo->Printing())
+                break;
+            // Every pass starts again at the range's first sheet.
+            for (MyLabel* e : label_vector) {
+                if (e->Tipo <= etCode128)
+                    e->ValorActual = ValorEnPliego(e->Desde, e->Incremento, primerPliego);
+                else if (e->vData.size() >=
+                         static_cast<std::uint64_t>(static_cast<std::int64_t>(primerPliego)))
+                    e->SeleccionaItem(
+                        static_cast<std::uint64_t>(static_cast<std::int64_t>(primerPliego) - 1));
+            }
+            if (primerPliego > ultimoPliego)
+                continue;
+            bool detenido = false;
+            for (std::int64_t pliego = primerPliego; pliego <= ultimoPliego; ++pliego) {
+                for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
+                    if (DetenerActivo())
+                        break;
+                    if (!trabajo->Printing())
+                        throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") +
+                                        TextoUltimoError());
+                    progreso.Muestra(TextoIdioma(117) + QLatin1Char(' ') + QString::number(k) +
+                                     QLatin1Char(' ') + TextoIdioma(118) + QLatin1Char(' ') +
+                                     total);
+                    QCoreApplication::processEvents();
+                    if (paginaImpresa)
+                        trabajo->NewPage();
+                    if (fondo && !DetenerActivo()) {
+                        QCoreApplication::processEvents();
+                        fondo->Imprime();
+                        algoImpreso = true;
+                    }
+                    if (DetenerActivo()) {
+                        ++k;
+                        break;
+                    }
+                    ImprimeEtiquetas();
+                    ++k;
+                    paginaImpresa = true;
+                    algoImpreso = true;
+                }
+                if (DetenerActivo()) {
+                    detenido = true;
+                    break;
+                }
+                SiguientePliego();
+            }
+            if (detenido)
+                break;
+        }
+
+        // A cancelled run sends the pages made so far; a job with nothing on
+        // it is withdrawn rather than printed as a blank sheet.
+        if (trabajo->Printing()) {
+            if (algoImpreso)
+                trabajo->EndDoc();
+            else
+                trabajo->Abort();
+        } else if (trabajo->Perdido()) {
+            throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
+        }
+        return;
+    } catch (const Exception& e) {
+        mensaje = TextoIdioma(105) + QLatin1Char('\n') + e.Message;
+    } catch (const std::exception& e) {
+        mensaje = TextoIdioma(105) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        mensaje = TextoIdioma(105) + QStringLiteral("\n\n") + TextoUltimoError();
+    }
+
+    // The pages made so far go out; a job that cannot end is withdrawn.
+    if (trabajo && trabajo->Printing()) {
+        try {
+            trabajo->EndDoc();
+        } catch (...) {
+        }
+        if (trabajo->Printing())
+            trabajo->Abort();
+    }
+    try {
+        MuestraMensaje(this, mensaje, TextoIdioma(43));
+    } catch (const Exception& e) {
+        plataforma::dialogos().MensajeSimple(e.Message);
+    }
+}

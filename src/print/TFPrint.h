@@ -1,0 +1,63 @@
+#pragma once
+// The print dialog: the project's printer and paper, the number of sheets of
+// the job, all sheets or a range of them, the number of copies of the run and
+// collation. It starts nothing itself: the Print command reads its controls
+// once it was confirmed. Every edit of its sheet count goes at once into the
+// main window's sheet count.
+#include <QDialog>
+#include <QPixmap>
+#include <cstdint>
+#include <utility>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class TFFolimatic;
+
+class TFPrint : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFPrint(QWidget* owner);
+
+    void CheckBox1Click();
+    void SpinEdit1Change();
+    void ENPliegosChange();
+    void BtnPrintClick();
+
+    TFFolimatic* principal = nullptr; // the owner as main window, or null
+
+    QWidget* Panel1 = nullptr; // the white panel under the controls
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* LPrinter = nullptr;
+    QLabel* LFormat = nullptr;
+    QLabel* LPaperSize = nullptr;
+    QLabel* LNPliegos = nullptr;
+    QLineEdit* ENPliegos = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* LInstructions = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* LNCopies = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPixmap ImageList1[2]; // 0 collated, 1 not collated
+    QPushButton* BtnPrint = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+};
+
+// A range text: "10-20" gives (10, 20), "7" (7, 7), "5-" (5, 0), "-5" (0, 5),
+// "1-2-3" (1, 0); a part that is not a whole number counts as 0.
+std::pair<std::int32_t, std::int32_t> LeeRango(const QString& texto);
+
+// The pictures of collated and uncollated copies: three sheets, twice.
+QPixmap DibujaCopias(bool intercaladas);

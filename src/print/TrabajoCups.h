@@ -1,0 +1,61 @@
+#pragma once
+// A print job on a CUPS queue. The job is created on the queue when it begins
+// (so a queue that is missing or refuses jobs fails there), its pages are drawn
+// into a PDF file of its own, and the file is handed to the queue when it ends;
+// every step's answer is checked, so a job that CUPS refuses is reported, not
+// taken for printed. Abort withdraws the job from the queue.
+#include "print/TrabajoImpresion.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <memory>
+
+class QTemporaryFile;
+
+class TrabajoCups : public TrabajoPdf {
+public:
+    // A job for the queue `impresora`, its pages laid out as `pagina` at
+    // `resolucion` pixels per inch.
+    TrabajoCups(const QString& impresora, const QPageLayout& pagina, int resolucion);
+    ~TrabajoCups() override;
+
+    void BeginDoc(const QString& titulo) override;
+    void EndDoc() override;
+    void Abort() override;
+    // Open, and the job still waiting on its queue: the queue is asked again at
+    // most every `intervaloMs` milliseconds.
+    bool Printing() override;
+    bool Perdido() const override { return perdido; }
+
+    // The job's number on the queue; 0 while none is open.
+    int Numero() const { return numero; }
+
+    static constexpr int intervaloMs = 100;
+
+private:
+    // Asks the queue whether the job still waits for its pages; false when it
+    // was cancelled, aborted or removed (the reason is recorded).
+    bool SigueEnCola();
+    // Forgets the job's PDF file (deleting it).
+    void SueltaTemporal();
+    // Withdraws the job from the queue, if there is one.
+    void Retira();
+    // The job could not be handed on: it is withdrawn, and Exception raised.
+    [[noreturn]] void Falla(const QString& motivo);
+
+    QString impresora;
+    QString titulo;
+    QString papel; // the queue's name of the paper ("media")
+    std::unique_ptr<QTemporaryFile> temporal;
+    int numero = 0;
+    bool perdido = false;
+    QElapsedTimer ultimaConsulta;
+};
+
+// What a printer offers for copies: several copies at once, and collated copies.
+struct CapacidadesCopias {
+    bool copias = false;
+    bool intercalar = false;
+};
+// Asks the queue `impresora`; a queue that cannot be asked offers neither.
+CapacidadesCopias LeeCapacidadesCopias(const QString& impresora);

@@ -1,0 +1,372 @@
+// The sheet renderer: every label of the current sheet drawn on the current
+// page of the print job. Number and variable-text labels are printed as text
+// in a font scaled from the screen and rotated by the label's angle; barcode,
+// image and QR labels as pictures through the bitmap printer.
+#include "render/ImpresionEtiquetas.h"
+
+#include "app/Main.h"
+#include "model/Archivos.h"
+#include "model/MyLabel.h"
+#include "platform/Excepciones.h"
+#include "print/Detener.h"
+#include "print/ImpresorDIB.h"
+#include "print/MulDiv.h"
+#include "print/TrabajoImpresion.h"
+#include "render/CargaImagen.h"
+#include "render/QR.h"
+#include "render/ZintWrapper.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+// ---------------------------------------------------------------------------
+// Arithmetic
+
+std::int32_t AnguloNormalizado(std::int32_t angulo) {
+    std::int32_t a = angulo;
+    if (a >= 3600 || a <= -3600)
+        a %= 3600;
+    if (a < 0)
+        a += 3600;
+    return a;
+}
+
+QPoint InicioTexto(std::int32_t a, int w, int h) {
+    const double t = a / 10.0 * M_PI / 180.0;
+    const double c = std::cos(t), s = std::sin(t);
+    auto trunca = [](double v) { return static_cast<int>(v); };
+    if (a < 900)
+        return {0, trunca(w * s)};
+    if (a == 900)
+        return {0, w};
+    if (a < 1800)
+        return {trunca(-w * c), trunca(w * s - h * c)};
+    if (a == 1800)
+        return {w, h};
+    if (a < 2700)
+        return {trunca(-w * c - h * s), trunca(-h * c)};
+    return {trunca(-h * s), 0};
+}
+
+QRect CajaImagen(int w, int h, int W, int H) {
+    if (w > W || h > H) {
+        // Two sizes fixed by the picture's own ratio; the side that exceeds
+        // most is fitted first, then the other when that one still exceeds.
+        const double r = static_cast<double>(w) / h;
+        const QSize porAncho(W, static_cast<int>(W / r));
+        const QSize porAlto(static_cast<int>(H * r), H);
+        QSize actual(w, h);
+        for (int vuelta = 0; vuelta < 4 && (actual.width() > W || actual.height() > H); ++vuelta)
+            actual = actual.width() - W > actual.height() - H ? porAncho : porAlto;
+        w = actual.width();
+        h = actual.height();
+    }
+    return QRect((W - w) / 2, (H - h) / 2, w, h);
+}
+
+int AlturaAjustada(int inicial, int objetivo, const std::function<int(int)>& ancho, int pista) {
+    constexpr int minimo = 1;
+    constexpr int maximo = 16384; // a character taller than any paper
+    std::map<int, int> medidas;
+    auto w = [&](int p) {
+        auto it = medidas.find(p);
+        if (it != medidas.end())
+            return it->second;
+        const int v = ancho(p);
+        medidas.emplace(p, v);
+        return v;
+    };
+    const int p0 = std::clamp(inicial, minimo, maximo);
+
+    if (w(p0) > objetivo) {
+        // Smaller: the largest height whose text is not wider than the target,
+        // then one step larger when it is narrower.
+        auto cabe = [&](int p) { return w(p) <= objetivo; };
+        int lo = 0, hi = p0; // cabe(lo), !cabe(hi)
+        const int h = (pista >= minimo && pista < p0) ? pista : p0 - 1;
+        if (h < minimo)
+            return minimo;
+        if (cabe(h)) {
+            lo = h;
+            for (int paso = 1;; paso *= 2) {
+                const int c = lo + paso;
+                if (c >= hi)
+                    break;
+                if (!cabe(c)) {
+                    hi = c;
+                    break;
+                }
+                lo = c;
+            }
+        } else {
+            hi = h;
+            for (int paso = 1;; paso *= 2) {
+                const int c = hi - paso;
+                if (c <= minimo) {
+                    if (hi == minimo || !cabe(minimo))
+                        return minimo;
+                    lo = minimo;
+                    break;
+                }
+                if (cabe(c)) {
+                    lo = c;
+                    break;
+                }
+                hi = c;
+            }
+        }
+        while (hi - lo > 1) {
+            const int m = lo + (hi - lo) / 2;
+            (cabe(m) ? lo : hi) = m;
+        }
+        return w(lo) < objetivo ? lo + 1 : lo;
+    }
+
+    // Larger: the smallest height from the first one on whose text is at
+    // least as wide as the target.
+    auto llega = [&](int p) { return w(p) >= objetivo; };
+    if (llega(p0))
+        return p0;
+    int lo = p0, hi = maximo; // !llega(lo), llega(hi)
+    const int h = (pista > p0 && pista <= maximo) ? pista : p0 + 1;
+    if (!llega(h)) {
+        lo = h;
+        for (int paso = 1;; paso *= 2) {
+            if (lo >= maximo)
+                return maximo;
+            const int c = std::min(maximo, lo + paso);
+            if (llega(c)) {
+                hi = c;
+                break;
+            }
+            lo = c;
+        }
+    } else {
+        hi = h;
+        for (int paso = 1;; paso *= 2) {
+            const int c = hi - paso;
+            if (c <= lo)
+                break;
+            if (!llega(c)) {
+                lo = c;
+                break;
+            }
+            hi = c;
+        }
+    }
+    while (hi - lo > 1) {
+        const int m = lo + (hi - lo) / 2;
+        (llega(m) ? hi : lo) = m;
+    }
+    return hi;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of one run
+
+const CacheImpresion::Entrada* CacheImpresion::Busca(const MyLabel* etiqueta,
+                                                     const QString& clave) const {
+    auto it = imagenes.find(etiqueta);
+    if (it == imagenes.end() || it->second.clave != clave)
+        return nullptr;
+    return &it->second;
+}
+
+const CacheImpresion::Entrada& CacheImpresion::Guarda(const MyLabel* etiqueta, const QString& clave,
+                                                      bool ok, QImage imagen) {
+    Entrada& e = imagenes[etiqueta];
+    e.clave = clave;
+    e.ok = ok;
+    e.imagen = ok ? std::move(imagen) : QImage();
+    return e;
+}
+
+int CacheImpresion::Altura(const MyLabel* etiqueta) const {
+    auto it = alturas.find(etiqueta);
+    return it == alturas.end() ? 0 : it->second;
+}
+
+void CacheImpresion::GuardaAltura(const MyLabel* etiqueta, int altura) {
+    alturas[etiqueta] = altura;
+}
+
+// ---------------------------------------------------------------------------
+// The renderer
+
+namespace {
+
+// The picture of a picture label for the sheet it carries, kept while it repeats.
+const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
+    QString clave;
+    if (e->Tipo == etCode39 || e->Tipo == etCode128) {
+        const QString texto = e->GeneraTexto(e->ValorActual);
+        clave =
+            QStringLiteral("B%1|%2|").arg(SimbologiaZint(e->Tipo)).arg(e->Inclinacion / 10) + texto;
+        if (const auto* guardada = cache.Busca(e, clave))
+            return *guardada;
+        // Stored as failed first: a picture whose making raises stays skipped.
+        cache.Guarda(e, clave, false, QImage());
+        ZintWrapper zint;
+        ZintOptions opciones;
+        opciones.symbology = SimbologiaZint(e->Tipo);
+        opciones.scale = 2;
+        opciones.rotate_angle = e->Inclinacion / 10;
+        opciones.output_options = 1024;
+        zint.SetOptions(opciones);
+        zint.CreateSymbol();
+        zint.Encode(AUtf8(texto));
+        zint.Buffer();
+        std::unique_ptr<QImage> barras(zint.ToBitmap());
+        if (!barras || barras->isNull())
+            return *cache.Busca(e, clave);
+        return cache.Guarda(e, clave, true, ImagenOpaca(*barras));
+    }
+    if (e->Tipo == etImagenVariable) {
+        clave = QStringLiteral("I") + e->ItemActual;
+        if (const auto* guardada = cache.Busca(e, clave))
+            return *guardada;
+        cache.Guarda(e, clave, false, QImage());
+        QImage imagen;
+        const ResultadoCarga r = CargaImagen(e->ItemActual, imagen, kCalidadImpresion);
+        if (!r.ok || imagen.isNull())
+            return *cache.Busca(e, clave);
+        return cache.Guarda(e, clave, true, ImagenOpaca(imagen));
+    }
+    // Variable QR code, sized for the label's width.
+    clave = QStringLiteral("Q%1|").arg(e->width()) + e->ItemActual;
+    if (const auto* guardada = cache.Busca(e, clave))
+        return *guardada;
+    cache.Guarda(e, clave, false, QImage());
+    QImage qr;
+    if (!GeneraQR(e->ItemActual, qr, e->width()) || qr.isNull())
+        return *cache.Busca(e, clave);
+    return cache.Guarda(e, clave, true, ImagenOpaca(qr));
+}
+
+} // namespace
+
+namespace {
+
+// A number or variable-text label on the page: its text in the label's font,
+// fitted to the screen text's width scaled to the printer, rotated by its angle.
+void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
+                  const MedidasPagina& medidas, CacheImpresion& cache) {
+    QPainter& lienzo = *trabajo.Canvas();
+    // The printer font: the label's, at its size in points on the printer.
+    QFont fuente = e->CanvasFont;
+    int inicial = 0;
+    if (fuente.pointSizeF() > 0)
+        inicial = static_cast<int>(std::lround(fuente.pointSizeF() * medidas.pixelesY / 72.0));
+    else
+        inicial = MulDiv(fuente.pixelSize(), medidas.pixelesY, 96);
+
+    if (e->Tipo == etNumero)
+        e->GeneraTexto(e->ValorActual);
+    else
+        e->GeneraTextoVariable(e->ItemActual);
+    const QString texto = e->Texto;
+
+    e->LimitesGuardados = {e->x(), e->y(), e->width(), e->height()};
+    // The label shows the printed text, sized and placed as on screen.
+    e->DibujaTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+
+    const std::int32_t a = AnguloNormalizado(e->Inclinacion);
+    QImage medida(1, 1, QImage::Format_RGB32); // the label's canvas: the screen at 96 dpi
+    const QFontMetrics enPantalla(FuenteEnPixeles(e->CanvasFont), &medida);
+    const int w = enPantalla.horizontalAdvance(texto);
+    const int h = enPantalla.height(); // the height of "jÜ": the font's line height
+
+    const int anchoFisico = medidas.anchoFisico;
+    const int anchoPapel = ventana.MmAPxX(ventana.papermmx);
+    const int objetivo = MulDiv(w, anchoFisico, anchoPapel);
+
+    QPaintDevice* dispositivo = lienzo.device();
+    auto anchoEn = [&](int altura) {
+        QFont f = fuente;
+        f.setPixelSize(altura);
+        return QFontMetrics(f, dispositivo).horizontalAdvance(texto);
+    };
+    const int altura = AlturaAjustada(inicial, objetivo, anchoEn, cache.Altura(e));
+    cache.GuardaAltura(e, altura);
+    fuente.setPixelSize(altura);
+
+    const QPoint inicio = InicioTexto(a, w, h);
+    const int X = MulDiv(e->x() + inicio.x(), anchoFisico, anchoPapel) - medidas.desplazamientoX;
+    const int Y = MulDiv(e->y() + inicio.y(), anchoFisico, anchoPapel) - medidas.desplazamientoY;
+
+    lienzo.save();
+    lienzo.translate(X, Y);
+    lienzo.rotate(-a / 10.0); // counter-clockwise on the page
+    lienzo.setFont(fuente);
+    lienzo.setPen(Qt::black);
+    lienzo.drawText(QPointF(0, QFontMetricsF(fuente, dispositivo).ascent()), texto);
+    lienzo.restore();
+
+    e->move(e->LimitesGuardados[0], e->LimitesGuardados[1]);
+    e->resize(e->LimitesGuardados[2], e->LimitesGuardados[3]);
+}
+
+} // namespace
+
+void TFFolimatic::ImprimeEtiquetas() {
+    TrabajoImpresion* trabajo = trabajoImpresion;
+    if (!trabajo)
+        return;
+    QPainter* lienzo = trabajo->Canvas();
+    if (!lienzo)
+        return;
+    // The device's offsets are read once for the page.
+    const MedidasPagina medidas = trabajo->Medidas();
+    lienzo->setBackgroundMode(Qt::TransparentMode);
+    CacheImpresion propia;
+    CacheImpresion& cache = cacheImpresion ? *cacheImpresion : propia;
+
+    for (std::size_t i = 0; i < label_vector.size(); ++i) {
+        if (DetenerActivo() || !trabajo->Printing())
+            break;
+        MyLabel* e = label_vector[i];
+        if (e->EsTexto()) {
+            try {
+                ImprimeTexto(*this, e, *trabajo, medidas, cache);
+            } catch (const Exception&) {
+                throw;
+            } catch (const std::exception& error) {
+                throw Exception(QString::fromLocal8Bit(error.what()));
+            }
+            continue;
+        }
+        // A picture that cannot be made or printed leaves its place empty.
+        try {
+            if (e->ItemActual.isEmpty())
+                continue;
+            const CacheImpresion::Entrada& entrada = ImagenDe(e, cache);
+            if (!entrada.ok)
+                continue;
+            const QImage& imagen = entrada.imagen;
+            const bool barras = e->Tipo == etCode39 || e->Tipo == etCode128;
+            const int L = e->x(), T = e->y(), W = e->width(), H = e->height();
+            int offX = 0, offY = 0;
+            if (!barras) {
+                const QRect caja = CajaImagen(imagen.width(), imagen.height(), W, H);
+                offX = caja.x();
+                offY = caja.y();
+            }
+            const std::int32_t margenes[4] = {
+                static_cast<std::int32_t>(PxAMmX(L + offX) * 100),
+                static_cast<std::int32_t>(PxAMmY(T + offY) * 100),
+                static_cast<std::int32_t>(PxAMmX(Panel2->width() - (L + W) + offX) * 100),
+                static_cast<std::int32_t>(PxAMmY(Panel2->height() - (T + H) + offY) * 100)};
+            ImpresorDIB dib(imagen, *trabajo, margenes, false);
+            // Barcodes and QR codes keep every pixel: no lossy compression.
+            const bool sinPerdida = e->Tipo != etImagenVariable;
+            lienzo->setRenderHint(QPainter::LosslessImageRendering, sinPerdida);
+            dib.Imprime();
+            lienzo->setRenderHint(QPainter::LosslessImageRendering, false);
+        } catch (...) {
+            lienzo->setRenderHint(QPainter::LosslessImageRendering, false);
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The arithmetic of the sheet renderer (TFFolimatic::ImprimeEtiquetas) and the
+// pictures it keeps during one print run.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class MyLabel;
+
+// An angle in tenths of a degree brought into 0 to 3599: reduced modulo 3600
+// (the remainder keeping the sign), then 3600 added when negative.
+std::int32_t AnguloNormalizado(std::int32_t angulo);
+
+// Where a text of width w and height h (screen pixels) starts in its label,
+// rotated by `a` tenths of a degree (0 to 3599): the offset of the text's
+// top-left corner from the label's, values truncated toward zero.
+QPoint InicioTexto(std::int32_t a, int w, int h);
+
+// A picture of w × h in a label box of W × H: its size, shrunk to fit keeping
+// its proportions and never enlarged, and its offset that centres it.
+QRect CajaImagen(int w, int h, int W, int H);
+
+// The printer font's character height (device pixels) for a text that must be
+// `objetivo` wide: from `inicial`, one pixel smaller while the text is wider
+// than the target, then one pixel larger while it is narrower. `ancho` gives
+// the text's width at a height. The text ends at least as wide as the target,
+// one step above the last height found not wider, unless that one was exactly
+// as wide. Widths are taken to grow with the height, which lets the search
+// jump instead of stepping; `pista` (a height, or 0) is where it starts looking.
+int AlturaAjustada(int inicial, int objetivo, const std::function<int(int)>& ancho, int pista = 0);
+
+// The pictures of one print run: for each picture label the last one it
+// printed, kept while the label prints the same thing again (the same barcode
+// text, picture file or QR text), so that a picture repeated on many pages is
+// made and stored once. Also the last font height fitted for each text label.
+class CacheImpresion {
+public:
+    struct Entrada {
+        QString clave;
+        bool ok = false; // false: the picture could not be made
+        QImage imagen;
+    };
+    // The entry kept for a label under `clave`; null when it holds another.
+    const Entrada* Busca(const MyLabel* etiqueta, const QString& clave) const;
+    const Entrada& Guarda(const MyLabel* etiqueta, const QString& clave, bool ok, QImage imagen);
+
+    // The last height fitted for a text label; 0 when none.
+    int Altura(const MyLabel* etiqueta) const;
+    void GuardaAltura(const MyLabel* etiqueta, int altura);
+
+private:
+    std::map<const MyLabel*, Entrada> imagenes;
+    std::map<const MyLabel*, int> alturas;
+};

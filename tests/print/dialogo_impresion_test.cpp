@@ -1,0 +1,182 @@
+// The print dialog: its fields, the sheet count it shares with the main
+// window, the range and its validation, copies and collation.
+#include "ImpresionPrueba.h"
+#include "app/Puntero.h"
+#include "print/TFPrint.h"
+#include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CasoRango {
+    const char* texto;
+    std::int32_t primero, ultimo;
+};
+class LeeRangoTabla : public ::testing::TestWithParam<CasoRango> {};
+
+TEST_P(LeeRangoTabla, PrimeroYUltimo) {
+    const CasoRango& c = GetParam();
+    EXPECT_EQ(LeeRango(QString::fromUtf8(c.texto)), std::make_pair(c.primero, c.ultimo)) << c.texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LeeRangoTabla,
+                         ::testing::Values(CasoRango{"10-20", 10, 20}, CasoRango{"7", 7, 7},
+                                           CasoRango{"5-", 5, 0}, CasoRango{"-5", 0, 5},
+                                           CasoRango{"1-2-3", 1, 0}, CasoRango{"", 0, 0},
+                                           CasoRango{"a-3", 0, 3}, CasoRango{"8-3", 8, 3},
+                                           CasoRango{"99999999999-2", 0, 2}));
+
+class DialogoImpresion : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        ventana().Edit10->setText(QStringLiteral("10"));
+    }
+};
+
+// The message form is shown modally; record its text and caption.
+struct MensajeVisto {
+    QString texto, titulo;
+};
+std::function<int(QDialog&)> Lee(std::vector<MensajeVisto>& vistos) {
+    return [&vistos](QDialog& d) {
+        auto& p = static_cast<TFPuntero&>(d);
+        vistos.push_back({p.Label1->text(), p.windowTitle()});
+        return QDialog::Accepted;
+    };
+}
+
+TEST_F(DialogoImpresion, MuestraLaImpresoraElPapelYLaCantidadDePliegos) {
+    auto& v = ventana();
+    TFPrint d(&v);
+    EXPECT_EQ(d.principal, &v);
+    EXPECT_EQ(d.windowTitle(), TextoIdioma(6));
+    EXPECT_EQ(d.size(), QSize(517, 306));
+    EXPECT_EQ(d.LPrinter->text(), v.LabelImpresora->text());
+    EXPECT_EQ(d.LFormat->text(), v.Label20->text() + QStringLiteral(" ") + v.LabelPapel->text());
+    EXPECT_EQ(d.LPaperSize->text(),
+              v.Label21->text() + QStringLiteral(" ") + v.LabelImprimible->text());
+    EXPECT_EQ(d.ENPliegos->text(), QStringLiteral("10"));
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-10"));
+    EXPECT_TRUE(d.RadioButton1->isChecked());
+    EXPECT_EQ(d.RadioButton1->text(), TextoIdioma(150));
+    EXPECT_EQ(d.BtnPrint->text(), TextoIdioma(6));
+    EXPECT_EQ(d.BtnCancel->text(), TextoIdioma(63));
+    EXPECT_EQ(d.SpinEdit1->minimum(), 1);
+    EXPECT_EQ(d.SpinEdit1->maximum(), 10000);
+    EXPECT_EQ(d.SpinEdit1->value(), 1);
+    // The test queue offers collated copies: ticked, but one copy needs no collation.
+    EXPECT_TRUE(d.CheckBox1->isChecked());
+    EXPECT_FALSE(d.CheckBox1->isEnabled());
+    EXPECT_EQ(d.Image1->pixmap().toImage(), d.ImageList1[0].toImage());
+}
+
+TEST_F(DialogoImpresion, CadaCambioDeLaCantidadPasaALaVentana) {
+    auto& v = ventana();
+    TFPrint d(&v);
+    d.ENPliegos->clear();
+    QTest::keyClicks(d.ENPliegos, QStringLiteral("12"));
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("12"));
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-12"));
+    EXPECT_TRUE(d.BtnPrint->isEnabled());
+    QTest::keyClicks(d.ENPliegos, QStringLiteral("x")); // digits only
+    EXPECT_EQ(d.ENPliegos->text(), QStringLiteral("12"));
+    d.ENPliegos->setText(QStringLiteral("0"));
+    EXPECT_FALSE(d.BtnPrint->isEnabled());
+    d.ENPliegos->clear();
+    EXPECT_FALSE(d.BtnPrint->isEnabled());
+    EXPECT_EQ(v.Edit10->text(), QString());
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-"));
+    d.ENPliegos->setText(QStringLiteral("99999999999")); // not a 32-bit number
+    EXPECT_FALSE(d.BtnPrint->isEnabled());
+}
+
+TEST_F(DialogoImpresion, SinCantidadElBotonSigueActivoYAvisa) {
+    auto& v = ventana();
+    v.Edit10->clear();
+    std::vector<MensajeVisto> vistos;
+    guion().respuestasModal.push_back(Lee(vistos));
+    TFPrint d(&v);
+    EXPECT_TRUE(d.BtnPrint->isEnabled());
+    d.BtnPrint->click();
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(vistos[0].texto, TextoIdioma(111));
+    EXPECT_EQ(vistos[0].titulo, TextoIdioma(6));
+    EXPECT_EQ(d.result(), 0); // still open
+}
+
+TEST_F(DialogoImpresion, ElRangoSeValidaContraLaCantidadDePliegos) {
+    auto& v = ventana();
+    struct Caso {
+        const char* rango;
+        bool valido;
+    };
+    for (const Caso& c :
+         {Caso{"3-12", false}, Caso{"0-5", false}, Caso{"", false}, Caso{"11", false},
+          Caso{"8-3", true}, Caso{"3-5", true}, Caso{"10", true}}) {
+        guion().mostrados.clear();
+        std::vector<MensajeVisto> vistos;
+        guion().respuestasModal.push_back(Lee(vistos));
+        TFPrint d(&v);
+        d.RadioButton2->setChecked(true);
+        d.Edit1->setText(QString::fromUtf8(c.rango));
+        d.BtnPrint->click();
+        if (c.valido) {
+            EXPECT_EQ(d.result(), QDialog::Accepted) << c.rango;
+            EXPECT_TRUE(vistos.empty()) << c.rango;
+            guion().respuestasModal.clear();
+        } else {
+            EXPECT_EQ(d.result(), 0) << c.rango;
+            ASSERT_EQ(vistos.size(), 1u) << c.rango;
+            EXPECT_EQ(vistos[0].texto, TextoIdioma(157) + QStringLiteral("1-10")) << c.rango;
+            EXPECT_EQ(vistos[0].titulo, TextoIdioma(6));
+        }
+    }
+    // All sheets: the range text does not matter.
+    TFPrint d(&v);
+    d.Edit1->setText(QStringLiteral("50-60"));
+    d.BtnPrint->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogoImpresion, EscribirEnElRangoEligePaginas) {
+    TFPrint d(&ventana());
+    ASSERT_TRUE(d.RadioButton1->isChecked());
+    QTest::keyClicks(d.Edit1, QStringLiteral("x"));
+    EXPECT_TRUE(d.RadioButton2->isChecked());
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-10x"));
+}
+
+TEST_F(DialogoImpresion, IntercalarSoloConVariasCopias) {
+    TFPrint d(&ventana());
+    d.CheckBox1->setChecked(false);
+    EXPECT_FALSE(d.CheckBox1->isEnabled());
+    EXPECT_EQ(d.Image1->pixmap().toImage(), d.ImageList1[1].toImage());
+    d.SpinEdit1->setValue(2);
+    EXPECT_TRUE(d.CheckBox1->isEnabled());
+    d.CheckBox1->click();
+    EXPECT_TRUE(d.CheckBox1->isChecked());
+    EXPECT_EQ(d.Image1->pixmap().toImage(), d.ImageList1[0].toImage());
+    d.SpinEdit1->setValue(1);
+    EXPECT_FALSE(d.CheckBox1->isEnabled());
+    EXPECT_TRUE(d.CheckBox1->isChecked()); // its tick stays
+    // The two pictures differ.
+    EXPECT_NE(d.ImageList1[0].toImage(), d.ImageList1[1].toImage());
+}
+
+TEST_F(DialogoImpresion, CancelarCierraSinAceptar) {
+    TFPrint d(&ventana());
+    d.BtnCancel->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+} // namespace

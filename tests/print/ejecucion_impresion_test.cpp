@@ -1,0 +1,471 @@
+// The Print command and the print run: passes, copies and collation, ranges,
+// the progress text, Cancel, the controls during the run and every failure.
+// The pages go into PDF files (read back with pdftotext) or into pictures.
+#include "ImpresionPrueba.h"
+#include "app/Puntero.h"
+#include "print/ConfigurarPagina.h"
+#include "print/Detener.h"
+#include "print/TFPrint.h"
+#include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The number printed on each page ("" for a page without one).
+QStringList NumerosDe(const QString& pdf) {
+    QStringList numeros;
+    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
+    for (const QString& pagina : TextoDePaginas(pdf)) {
+        const auto m = numero.match(pagina);
+        numeros << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return numeros;
+}
+
+QStringList Numeros(std::initializer_list<int> lista) {
+    QStringList r;
+    for (int n : lista)
+        r << QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    return r;
+}
+
+// What the print dialog is answered with.
+struct Eleccion {
+    int copias = 1;
+    bool intercalar = true;
+    QString rango; // empty: all sheets
+};
+
+class Ejecucion : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        texto = Variable(v, etTextoVariable, {"uno", "dos"}, 50, 150);
+        v.Edit10->setText(QStringLiteral("3"));
+        ruta = carpeta.filePath(QStringLiteral("trabajo.pdf"));
+        UsaPdf();
+        // The checks before the run are answered Yes unless a test says otherwise.
+        guion().respuestaPredeterminada = plataforma::idYes;
+        // Every modal form: the print dialog as `eleccion` says, the message
+        // form recorded.
+        for (int i = 0; i < 8; ++i)
+            guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+    }
+    void TearDown() override {
+        espia.stop();
+        PruebaVentana::TearDown();
+    }
+
+    void UsaPdf() {
+        ventana().fabricaTrabajo = [this] {
+            return std::make_unique<TrabajoPdf>(ruta, PaginaA4(), 300);
+        };
+    }
+    // The run on a picture job kept by the test.
+    TrabajoPrueba* UsaPrueba() {
+        prueba = std::make_unique<TrabajoPrueba>(60);
+        ventana().fabricaTrabajo = [this] { return std::make_unique<TrabajoDelegado>(*prueba); };
+        return prueba.get();
+    }
+
+    int Responde(QDialog& d) {
+        if (auto* p = qobject_cast<TFPrint*>(&d)) {
+            ++dialogos;
+            p->SpinEdit1->setValue(eleccion.copias);
+            p->CheckBox1->setChecked(eleccion.intercalar);
+            if (!eleccion.rango.isEmpty()) {
+                p->RadioButton2->setChecked(true);
+                p->Edit1->setText(eleccion.rango);
+            }
+            p->BtnPrint->click();
+            return p->result();
+        }
+        if (auto* m = qobject_cast<TFPuntero*>(&d))
+            mensajes << m->windowTitle() + QStringLiteral("|") + m->Label1->text();
+        return QDialog::Accepted;
+    }
+
+    // Runs `accion` on every pass of the message loop during the run.
+    void Espia(std::function<void()> accion) {
+        espia.setInterval(0);
+        QObject::connect(&espia, &QTimer::timeout, &espia, std::move(accion));
+        espia.start();
+    }
+
+    // The controls as the run leaves them.
+    void EsperaControlesActivos() {
+        auto& v = ventana();
+        EXPECT_TRUE(v.Imprimir1->isEnabled());
+        EXPECT_TRUE(v.BitBtn1->isEnabled());
+        EXPECT_TRUE(v.PageControl1->isEnabled());
+        EXPECT_TRUE(numero->isEnabled());
+        EXPECT_TRUE(texto->isEnabled());
+        EXPECT_FALSE(v.PProgress->isVisible());
+        EXPECT_TRUE(v.TimerReglas->isActive());
+    }
+    void EsperaPrimerosValores() {
+        EXPECT_EQ(numero->ValorActual, 1);
+        EXPECT_EQ(numero->Texto, QStringLiteral("S0001"));
+        EXPECT_EQ(texto->ItemActual, QStringLiteral("uno"));
+        EXPECT_EQ(texto->Texto, QStringLiteral("uno"));
+    }
+
+    QTemporaryDir carpeta;
+    QString ruta;
+    MyLabel* numero = nullptr;
+    MyLabel* texto = nullptr;
+    std::unique_ptr<TrabajoPrueba> prueba;
+    Eleccion eleccion;
+    int dialogos = 0;
+    QStringList mensajes; // caption|text of every message form
+    QTimer espia;
+};
+
+TEST_F(Ejecucion, IntercaladoRepiteLaSerieYSinIntercalarRepiteCadaPliego) {
+    ventana().ImprimePliegos(1, 3, 2, true);
+    EXPECT_EQ(NumerosDe(ruta), Numeros({1, 2, 3, 1, 2, 3}));
+    ventana().ImprimePliegos(1, 3, 2, false);
+    EXPECT_EQ(NumerosDe(ruta), Numeros({1, 1, 2, 2, 3, 3}));
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+}
+
+TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
+    QStringList progreso;
+    Espia([&] {
+        const QString t = ventana().LabelProgreso->text();
+        if (ventana().PProgress->isVisible() && (progreso.isEmpty() || progreso.last() != t))
+            progreso << t;
+    });
+    ventana().ImprimePliegos(1, 3, 2, true);
+    QStringList esperado;
+    for (int k = 1; k <= 6; ++k)
+        esperado << QStringLiteral("Imprimiendo %1 de 6").arg(k);
+    EXPECT_EQ(progreso, esperado);
+}
+
+TEST_F(Ejecucion, UnRangoDeDiezPliegosConDosCopias) {
+    ventana().Edit10->setText(QStringLiteral("10"));
+    eleccion = {2, true, QStringLiteral("3-5")};
+    QStringList progreso;
+    Espia([&] {
+        const QString t = ventana().LabelProgreso->text();
+        if (ventana().PProgress->isVisible() && (progreso.isEmpty() || progreso.last() != t))
+            progreso << t;
+    });
+    ventana().Imprimir1Click();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(NumerosDe(ruta), Numeros({3, 4, 5, 3, 4, 5}));
+    // The total is copies × the job's sheets, not those of the range.
+    ASSERT_EQ(progreso.size(), 6);
+    EXPECT_EQ(progreso.last(), QStringLiteral("Imprimiendo 6 de 20"));
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, ElTotalNoSeDesbordaEn32Bits) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("2147483647"));
+    numero->Hasta = 1LL << 40;
+    texto->vData.resize(1); // one item repeats without a question
+    QStringList progreso;
+    Espia([&] {
+        if (v.PProgress->isVisible())
+            progreso << v.LabelProgreso->text();
+    });
+    v.ImprimePliegos(1, 1, 3, true);
+    ASSERT_FALSE(progreso.isEmpty());
+    EXPECT_EQ(progreso.last(), QStringLiteral("Imprimiendo 3 de 6442450941"));
+    EXPECT_EQ(v.n_pliegos, 2147483647u);
+    EXPECT_EQ(numero->n_pliegos, 2147483647u);
+    EXPECT_EQ(NumerosDe(ruta), Numeros({1, 1, 1}));
+}
+
+TEST_F(Ejecucion, UnaListaMasCortaQueElPrimerPliegoRepiteSuUltimoElemento) {
+    ventana().Edit10->setText(QStringLiteral("10"));
+    eleccion = {1, true, QStringLiteral("5-7")};
+    TrabajoPrueba* t = UsaPrueba();
+    std::vector<QString> textos;
+    Espia([&] {
+        if (ventana().PProgress->isVisible())
+            textos.push_back(texto->ItemActual);
+    });
+    ventana().Imprimir1Click();
+    ASSERT_EQ(t->paginas.size(), 3u);
+    for (const QString& item : textos)
+        EXPECT_EQ(item, QStringLiteral("dos"));
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, UnRangoAlReves) {
+    TrabajoPrueba* t = UsaPrueba();
+    ventana().ImprimePliegos(3, 2, 2, true);
+    // The job is opened and closed without a page; nothing goes to the printer.
+    EXPECT_EQ(t->llamadas,
+              QStringList({QStringLiteral("BeginDoc:Sin Nombre"), QStringLiteral("Abort")}));
+    EXPECT_TRUE(mensajes.isEmpty());
+    EsperaControlesActivos();
+}
+
+TEST_F(Ejecucion, DuranteLaImpresionLosControlesEstanDesactivados) {
+    auto& v = ventana();
+    bool visto = false;
+    Espia([&] {
+        if (!v.PProgress->isVisible() || visto)
+            return;
+        visto = true;
+        EXPECT_FALSE(v.Imprimir1->isEnabled());
+        EXPECT_FALSE(v.BitBtn1->isEnabled());
+        EXPECT_FALSE(v.PageControl1->isEnabled());
+        EXPECT_FALSE(numero->isEnabled());
+        EXPECT_FALSE(texto->isEnabled());
+        EXPECT_FALSE(v.TimerReglas->isActive());
+        // The rest of the main menu stays usable.
+        EXPECT_TRUE(v.Cerrar1->isEnabled());
+        EXPECT_TRUE(v.Nuevo1->isEnabled());
+        EXPECT_EQ(v.PProgress->pos(), QPoint(0, 0));
+    });
+    v.ImprimePliegos(1, 3, 1, true);
+    EXPECT_TRUE(visto);
+    EsperaControlesActivos();
+    EXPECT_EQ(v.LabelProgreso->text(), QString()); // its caption as before
+}
+
+TEST_F(Ejecucion, CancelarEnviaLasPaginasHechas) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("6"));
+    bool cancelado = false;
+    Espia([&] {
+        if (!cancelado && v.LabelProgreso->text() == QStringLiteral("Imprimiendo 3 de 6")) {
+            cancelado = true;
+            v.SpeedButton3->click();
+        }
+    });
+    v.Imprimir1Click();
+    EXPECT_TRUE(cancelado);
+    // Two pages with their labels, the third started and left without any.
+    EXPECT_EQ(NumerosDe(ruta), (QStringList{"0001", "0002", ""}));
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EsperaControlesActivos();
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, UnFalloAlEmpezarDaLosTextos105Y110) {
+    TrabajoPrueba* t = UsaPrueba();
+    t->fallaAlEmpezar = true;
+    t->motivo = QStringLiteral("The printer or class does not exist.");
+    ventana().Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                               QStringLiteral("\n") + TextoIdioma(110) +
+                               QStringLiteral("\n\nThe printer or class does not exist."));
+    EXPECT_FALSE(t->llamadas.contains(QStringLiteral("EndDoc")));
+    EsperaControlesActivos();
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, LaImpresoraPerdidaDuranteLaImpresion) {
+    ventana().Edit10->setText(QStringLiteral("5"));
+    TrabajoPrueba* t = UsaPrueba();
+    t->pierdeTrasPaginas = 2;
+    t->motivo = QStringLiteral("Job #7 does not exist.");
+    ventana().Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                               QStringLiteral("\n") + TextoIdioma(102) +
+                               QStringLiteral("\n\nJob #7 does not exist."));
+    EXPECT_EQ(t->paginas.size(), 2u);
+    EXPECT_FALSE(t->llamadas.contains(QStringLiteral("EndDoc")));
+    EsperaControlesActivos();
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, UnTrabajoRechazadoAlFinalNoSeDaPorImpreso) {
+    TrabajoPrueba* t = UsaPrueba();
+    t->rechazaAlTerminar = true;
+    t->motivo = QStringLiteral("Destination \"X\" is not accepting jobs.");
+    ventana().Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                               QStringLiteral("\nDestination \"X\" is not accepting jobs."));
+    EsperaControlesActivos();
+}
+
+TEST_F(Ejecucion, UnErrorDelRenderizadorEnviaLoHechoYLoMuestra) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("5"));
+    numero->Numeracion = 3;
+    numero->Desde = 3999999998LL; // sheet 3 passes the largest Roman numeral
+    numero->Hasta = numero->Desde + 10;
+    TrabajoPrueba* t = UsaPrueba();
+    v.Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                               QStringLiteral("\n") + TextoIdioma(106));
+    // The pages made so far are sent.
+    EXPECT_TRUE(t->terminado);
+    EXPECT_EQ(t->paginas.size(), 3u);
+    EsperaControlesActivos();
+}
+
+TEST_F(Ejecucion, LaPreguntaDeLaVerificacionRespondidaNo) {
+    auto& v = ventana();
+    numero->Hasta = 2; // three sheets, two numbers
+    guion().respuestasCaja = {plataforma::idNo};
+    int trabajos = 0;
+    v.fabricaTrabajo = [&] {
+        ++trabajos;
+        return std::make_unique<TrabajoPrueba>(60);
+    };
+    v.ImprimePliegos(1, 3, 1, true);
+    const auto cajas = guion().DeTipo(DialogoMostrado::Caja);
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_EQ(cajas[0].titulo, TextoIdioma(107));
+    EXPECT_EQ(cajas[0].botones, plataforma::Botones::YesNo);
+    EXPECT_EQ(cajas[0].icono, plataforma::Icono::Pregunta);
+    EXPECT_EQ(trabajos, 0);
+    EsperaControlesActivos();
+    // Yes prints.
+    guion().respuestasCaja = {plataforma::idYes};
+    v.ImprimePliegos(1, 3, 1, true);
+    EXPECT_EQ(trabajos, 1);
+}
+
+TEST_F(Ejecucion, UnRangoImposibleLoMuestraLaOrdenDeImprimir) {
+    auto& v = ventana();
+    numero->Incremento = 0;
+    numero->Hasta = 10;
+    TrabajoPrueba* t = UsaPrueba();
+    v.Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0],
+              TextoIdioma(39) + QStringLiteral("|") + TextoIdioma(95) + TextoIdioma(107));
+    EXPECT_TRUE(t->llamadas.isEmpty());
+    EsperaControlesActivos();
+    EsperaPrimerosValores();
+}
+
+TEST_F(Ejecucion, SinPliegosNoSeAbreNingunTrabajo) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("0"));
+    v.PageControl1->setCurrentIndex(2);
+    TrabajoPrueba* t = UsaPrueba();
+    v.ImprimePliegos(1, 3, 1, true);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(47) + QStringLiteral("|") + TextoIdioma(119));
+    EXPECT_EQ(v.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(v.Edit10->selectedText(), QStringLiteral("0"));
+    EXPECT_TRUE(t->llamadas.isEmpty());
+}
+
+TEST_F(Ejecucion, ConLaImpresoraNoEncontradaNoSeMuestraElDialogo) {
+    auto& v = ventana();
+    MarcaImpresoraNoEncontrada(v.LabelImpresora, true);
+    v.Imprimir1Click();
+    EXPECT_EQ(dialogos, 0);
+    EXPECT_EQ(mensajes, QStringList{TextoIdioma(39) + QStringLiteral("|") + TextoIdioma(94)});
+    MarcaImpresoraNoEncontrada(v.LabelImpresora, false);
+}
+
+TEST_F(Ejecucion, CancelarElDialogoNoImprime) {
+    auto& v = ventana();
+    guion().respuestasModal.clear();
+    guion().respuestasModal.push_back([](QDialog&) { return QDialog::Rejected; });
+    v.Imprimir1Click();
+    EXPECT_FALSE(QFile::exists(ruta));
+}
+
+TEST_F(Ejecucion, CtrlPYElBotonDeLaImpresoraImprimen) {
+    auto& v = ventana();
+    ASSERT_TRUE(v.Imprimir1->isEnabled());
+    EXPECT_EQ(v.Imprimir1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    v.Imprimir1->trigger();
+    EXPECT_EQ(NumerosDe(ruta), Numeros({1, 2, 3}));
+    QFile::remove(ruta);
+    v.PageControl1->setCurrentIndex(0);
+    QTest::mouseClick(v.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(NumerosDe(ruta), Numeros({1, 2, 3}));
+    EXPECT_EQ(dialogos, 2);
+}
+
+TEST_F(Ejecucion, ElTituloDelTrabajoEsElNombreDelProyecto) {
+    auto& v = ventana();
+    v.rutaProyecto = QStringLiteral("/trabajos/Facturas 2024.fmc");
+    TrabajoPrueba* t = UsaPrueba();
+    v.ImprimePliegos(1, 1, 1, true);
+    ASSERT_FALSE(t->llamadas.isEmpty());
+    EXPECT_EQ(t->llamadas.first(), QStringLiteral("BeginDoc:Facturas 2024"));
+}
+
+TEST_F(Ejecucion, ElFondoSeImprimeEnCadaPaginaYSeGuardaUnaVez) {
+    auto& v = ventana();
+    v.bmpFondo = std::make_unique<QImage>(200, 280, QImage::Format_RGB32);
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 200; ++x)
+            v.bmpFondo->setPixel(x, y, qRgb(x, y % 256, 128));
+    v.fondoCargado = 1;
+    v.IncluirImagen->setChecked(true);
+    v.borde_left = v.borde_top = 1000;
+    v.ImprimePliegos(1, 3, 1, true);
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), ruta});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList lineas =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lineas.size(), 3);
+    QSet<QString> objetos;
+    for (const QString& l : lineas)
+        objetos << l.simplified().split(' ')[10];
+    EXPECT_EQ(objetos.size(), 1);
+    // Unticked, it is not printed.
+    v.IncluirImagen->setChecked(false);
+    v.ImprimePliegos(1, 3, 1, true);
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), ruta});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(),
+              2);
+}
+
+TEST_F(Ejecucion, CerrarElProyectoDuranteLaImpresionLaDetiene) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("20"));
+    TrabajoPrueba* t = UsaPrueba();
+    bool cerrado = false;
+    Espia([&] {
+        if (!cerrado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+            cerrado = true;
+            v.Cerrar1->trigger();
+        }
+    });
+    v.Imprimir1Click();
+    EXPECT_TRUE(cerrado);
+    EXPECT_TRUE(v.label_vector.empty());
+    // The new project aborted the job: nothing more is printed or sent.
+    EXPECT_TRUE(t->abortado);
+    EXPECT_FALSE(t->terminado);
+    EXPECT_EQ(t->paginas.size(), 2u);
+    // The third page could not be started any more.
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                               QStringLiteral("\nPrinter is not currently printing"));
+    EXPECT_TRUE(v.Imprimir1->isEnabled());
+    EXPECT_TRUE(v.BitBtn1->isEnabled());
+    EXPECT_TRUE(v.PageControl1->isEnabled());
+    EXPECT_FALSE(v.PProgress->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The sheet renderer: every label of the current sheet on the job's page.
+#include "ImpresionPrueba.h"
+#include "print/Detener.h"
+#include "print/MulDiv.h"
+#include "render/ImpresionEtiquetas.h"
+#include "support/VentanaPrueba.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The smallest rectangle holding the page's pixels that are not white.
+QRect Tinta(const QImage& pagina, const QRect& zona = QRect()) {
+    const QRect z = zona.isNull() ? pagina.rect() : zona.intersected(pagina.rect());
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    for (int y = z.top(); y <= z.bottom(); ++y) {
+        const auto* linea = reinterpret_cast<const QRgb*>(pagina.constScanLine(y));
+        for (int x = z.left(); x <= z.right(); ++x) {
+            if ((linea[x] & 0xFFFFFF) != 0xFFFFFF) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+class Renderizador : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        ASSERT_GT(ventana().papermmx, 0) << "the test scheduler's default printer gives the paper";
+    }
+    void TearDown() override {
+        ventana().trabajoImpresion = nullptr;
+        PruebaVentana::TearDown();
+    }
+    // Prints the current sheet on a new page of `trabajo` and returns it.
+    const QImage& Imprime(TrabajoPrueba& trabajo) {
+        if (!trabajo.Printing())
+            trabajo.BeginDoc(QStringLiteral("prueba"));
+        else
+            trabajo.NewPage();
+        ventana().trabajoImpresion = &trabajo;
+        ventana().ImprimeEtiquetas();
+        return trabajo.paginas.back();
+    }
+    // Screen pixels of the sheet to device pixels of a 100-dpi page.
+    double Escala() { return 100.0 / 25.4 * ventana().PxAMmX(1); }
+};
+
+TEST_F(Renderizador, UnNumeroSaleEnSuSitioYDelAnchoDeLaPantallaEscalado) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 41, 1, 100, 50, QStringLiteral("N° "));
+    e->ValorActual = 42;
+    TrabajoPrueba trabajo(100);
+    const QImage& pagina = Imprime(trabajo);
+
+    const QRect tinta = Tinta(pagina);
+    ASSERT_FALSE(tinta.isNull());
+    const int anchoPapel = v.MmAPxX(v.papermmx);
+    const int X = MulDiv(100, trabajo.medidas.anchoFisico, anchoPapel);
+    EXPECT_NEAR(tinta.left(), X, 4);
+    EXPECT_GE(tinta.top(), MulDiv(50, trabajo.medidas.anchoFisico, anchoPapel));
+    // As wide as the text on screen, scaled to the page.
+    QImage medida(1, 1, QImage::Format_RGB32);
+    const int w = QFontMetrics(FuenteEnPixeles(e->CanvasFont), &medida)
+                      .horizontalAdvance(QStringLiteral("N° 0042"));
+    EXPECT_NEAR(tinta.width(), MulDiv(w, trabajo.medidas.anchoFisico, anchoPapel),
+                0.06 * tinta.width());
+    EXPECT_EQ(e->Texto, QStringLiteral("N° 0042"));
+}
+
+TEST_F(Renderizador, TrasLaPaginaLaEtiquetaConservaSuSitioYMuestraLoImpreso) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 1, 1, 300, 200);
+    e->Alignment = 2; // right: a longer text would move the label
+    const QRect antes = e->geometry();
+    e->ValorActual = 123456789;
+    TrabajoPrueba trabajo(100);
+    Imprime(trabajo);
+    EXPECT_EQ(e->geometry(), antes);
+    EXPECT_EQ(e->Texto, QStringLiteral("123456789"));
+    EXPECT_EQ(e->LimitesGuardados,
+              (std::array<std::int32_t, 4>{antes.x(), antes.y(), antes.width(), antes.height()}));
+    // The label's own picture shows the printed text, wider than "0001".
+    EXPECT_GT(Tinta(e->Picture.copy(0, 0, e->Picture.width() - 100, e->Picture.height())).width(),
+              antes.width());
+}
+
+TEST_F(Renderizador, UnAnguloNegativoSaleComoSuEquivalente) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 7, 1, 300, 300);
+    TrabajoPrueba trabajo(100);
+    QImage paginas[3];
+    const int angulos[3] = {-900, 2700, 0};
+    for (int i = 0; i < 3; ++i) {
+        e->Inclinacion = angulos[i];
+        e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
+        paginas[i] = Imprime(trabajo);
+    }
+    EXPECT_EQ(paginas[0], paginas[1]);
+    EXPECT_NE(paginas[0], paginas[2]);
+    // At 2700 the text runs downward: taller than wide.
+    const QRect tinta = Tinta(paginas[1]);
+    EXPECT_GT(tinta.height(), tinta.width());
+}
+
+TEST_F(Renderizador, UnaImagenSeEncogeYSeCentraEnSuCaja) {
+    auto& v = ventana();
+    QTemporaryDir carpeta;
+    QImage roja(400, 200, QImage::Format_RGB32);
+    roja.fill(Qt::red);
+    const QString ruta = carpeta.filePath(QStringLiteral("roja.png"));
+    ASSERT_TRUE(roja.save(ruta));
+    MyLabel* e = Variable(v, etImagenVariable, {ruta}, 200, 300);
+    e->resize(100, 100);
+    TrabajoPrueba trabajo(100);
+    const QImage& pagina = Imprime(trabajo);
+    const QRect tinta = Tinta(pagina);
+    const double k = Escala();
+    // 100 × 50 screen pixels, 25 down from the label's top.
+    EXPECT_NEAR(tinta.left(), 200 * k, 2);
+    EXPECT_NEAR(tinta.right(), 300 * k, 2);
+    EXPECT_NEAR(tinta.top(), 325 * k, 2);
+    EXPECT_NEAR(tinta.bottom(), 375 * k, 2);
+    EXPECT_EQ(pagina.pixelColor(tinta.center()), QColor(Qt::red));
+}
+
+TEST_F(Renderizador, UnaImagenPequenaNoSeAgranda) {
+    auto& v = ventana();
+    QTemporaryDir carpeta;
+    QImage azul(50, 40, QImage::Format_RGB32);
+    azul.fill(Qt::blue);
+    const QString ruta = carpeta.filePath(QStringLiteral("azul.png"));
+    ASSERT_TRUE(azul.save(ruta));
+    MyLabel* e = Variable(v, etImagenVariable, {ruta}, 200, 300);
+    e->resize(100, 100);
+    TrabajoPrueba trabajo(100);
+    const QRect tinta = Tinta(Imprime(trabajo));
+    const double k = Escala();
+    EXPECT_NEAR(tinta.left(), 225 * k, 2);
+    EXPECT_NEAR(tinta.width(), 50 * k, 2);
+    EXPECT_NEAR(tinta.top(), 330 * k, 2);
+    EXPECT_NEAR(tinta.height(), 40 * k, 2);
+}
+
+TEST_F(Renderizador, UnCodigoDeBarrasLlenaSuCaja) {
+    auto& v = ventana();
+    MyLabel* e = Barras(v, etCode128, 5, 100, 500);
+    e->resize(300, 40); // far wider than the barcode's own proportions
+    TrabajoPrueba trabajo(100);
+    const QRect tinta = Tinta(Imprime(trabajo));
+    const double k = Escala();
+    EXPECT_NEAR(tinta.left(), 100 * k, 2);
+    EXPECT_NEAR(tinta.right(), 400 * k, 3);
+    EXPECT_NEAR(tinta.top(), 500 * k, 2);
+    EXPECT_NEAR(tinta.bottom(), 540 * k, 3);
+}
+
+TEST_F(Renderizador, UnaImagenQueNoCargaDejaSuSitioVacioYSigueConLasDemas) {
+    auto& v = ventana();
+    QTemporaryDir carpeta;
+    MyLabel* imagen =
+        Variable(v, etImagenVariable, {carpeta.filePath(QStringLiteral("falta.png"))}, 10, 10);
+    imagen->resize(100, 100);
+    // A format that raises while it is loaded.
+    QFile xps(carpeta.filePath(QStringLiteral("doc.xps")));
+    ASSERT_TRUE(xps.open(QIODevice::WriteOnly));
+    xps.write("PK");
+    xps.close();
+    MyLabel* otra = Variable(v, etImagenVariable, {xps.fileName()}, 10, 150);
+    otra->resize(100, 100);
+    MyLabel* qr = Variable(v, etQRVariable, {QStringLiteral("QR-1")}, 400, 400);
+    TrabajoPrueba trabajo(100);
+    const QImage& pagina = Imprime(trabajo);
+    const double k = Escala();
+    EXPECT_TRUE(Tinta(pagina, QRect(0, 0, int(300 * k), int(300 * k))).isNull());
+    EXPECT_FALSE(Tinta(pagina, QRect(int(390 * k), int(390 * k), 400, 400)).isNull());
+    EXPECT_EQ(qr->ItemActual, QStringLiteral("QR-1"));
+}
+
+TEST_F(Renderizador, ConDetenerOSinImpresoraNoSeDibujaNada) {
+    auto& v = ventana();
+    Numero(v, 1, 1, 100, 100);
+    Barras(v, etCode39, 1, 100, 300);
+    TrabajoPrueba trabajo(100);
+    FijaDetener(1);
+    EXPECT_TRUE(Tinta(Imprime(trabajo)).isNull());
+    FijaDetener(0);
+    EXPECT_FALSE(Tinta(Imprime(trabajo)).isNull());
+    // The printer gone: nothing either, and no failure.
+    trabajo.pierdeTrasPaginas = 0;
+    ASSERT_FALSE(trabajo.Printing());
+    ventana().ImprimeEtiquetas();
+}
+
+TEST_F(Renderizador, UnTextoQueNoSePuedeEscribirDetieneLaPagina) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 1, 1, 100, 100);
+    e->Numeracion = 3;
+    e->ValorActual = -1; // no Roman numeral for it
+    TrabajoPrueba trabajo(100);
+    trabajo.BeginDoc(QStringLiteral("prueba"));
+    v.trabajoImpresion = &trabajo;
+    EXPECT_THROW(v.ImprimeEtiquetas(), Exception);
+}
+
+} // namespace
