@@ -40,7 +40,7 @@ TrabajoPdf::~TrabajoPdf() {
 }
 
 void TrabajoPdf::BeginDoc(const QString& titulo) {
-    if (Printing())
+    if (TrabajoPdf::Printing())
         return;
     paginas = 0;
     if (!ruta.isEmpty()) {
@@ -75,7 +75,8 @@ void TrabajoPdf::BeginDoc(const QString& titulo) {
 }
 
 void TrabajoPdf::NewPage() {
-    if (!Printing())
+    // The job's own state: whether its printer still takes it is the run's question.
+    if (!TrabajoPdf::Printing())
         throw EPrinter(QString::fromLatin1(NoImprime));
     if (!escritor->newPage()) {
         FijaUltimoError(QStringLiteral("A new page cannot be started."));
@@ -105,7 +106,7 @@ bool TrabajoPdf::Cierra() {
 }
 
 void TrabajoPdf::EndDoc() {
-    if (!Printing())
+    if (!TrabajoPdf::Printing())
         throw EPrinter(QString::fromLatin1(NoImprime));
     if (!Cierra()) {
         if (!ruta.isEmpty())
@@ -125,5 +126,5 @@ bool TrabajoPdf::Printing() {
 }
 
 QPainter* TrabajoPdf::Canvas() {
-    return Printing() ? pintor.get() : nullptr;
+    return TrabajoPdf::Printing() ? pintor.get() : nullptr;
 }

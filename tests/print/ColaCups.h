@@ -79,8 +79,14 @@ public:
         : nombre_(nombre) {
         CerrojoColas::Toma();
         cerrojo_ = true;
-        QStringList args{QStringLiteral("-p"), nombre, QStringLiteral("-v"),
-                         QStringLiteral("cups-pdf:/"), QStringLiteral("-E")};
+        // pdftocairo keeps the printed text readable by pdftotext.
+        QStringList args{QStringLiteral("-p"),
+                         nombre,
+                         QStringLiteral("-v"),
+                         QStringLiteral("cups-pdf:/"),
+                         QStringLiteral("-E"),
+                         QStringLiteral("-o"),
+                         QStringLiteral("pdftops-renderer-default=pdftocairo")};
         if (ppd.isEmpty())
             args << QStringLiteral("-m") << QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd");
         else

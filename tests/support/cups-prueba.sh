@@ -29,8 +29,13 @@ espera_programador() {
     return 1
 }
 
+# pdftocairo keeps the printed text readable by pdftotext in cups-pdf's output.
+RENDERER=pdftops-renderer-default=pdftocairo
+
 cola_lista() {
-    lpstat -v "$COLA" >/dev/null 2>&1 && [ "$(lpstat -d 2>/dev/null)" = "system default destination: $COLA" ]
+    lpstat -v "$COLA" >/dev/null 2>&1 &&
+        [ "$(lpstat -d 2>/dev/null)" = "system default destination: $COLA" ] &&
+        lpoptions -p "$COLA" 2>/dev/null | tr ' ' '\n' | grep -qx 'pdftops-renderer=pdftocairo'
 }
 
 prepara() {
@@ -53,6 +58,7 @@ prepara() {
     fi
     cupsenable "$COLA" 2>/dev/null
     cupsaccept "$COLA" 2>/dev/null
+    lpadmin -p "$COLA" -o "$RENDERER" || falla "cannot set $RENDERER on the queue $COLA"
     lpadmin -d "$COLA" || falla "cannot make $COLA the default printer"
     cola_lista || falla "the queue $COLA is not listed as the default printer"
 }

@@ -1,0 +1,365 @@
+// Printing through the real CUPS scheduler: the test queue PDF (cups-pdf)
+// writes every job into $HOME/PDF under the job's title, where the pages are
+// read back with pdftotext and their codes with zbarimg. Queues of their own
+// are made, stopped and removed to see the failures.
+#include "ColaCups.h"
+#include "ImpresionPrueba.h"
+#include "app/Puntero.h"
+#include "platform/Impresora.h"
+#include "print/TFPrint.h"
+#include "print/TrabajoCups.h"
+#include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A title of this test run's own, so that its output file can be found.
+QString TituloUnico(const char* prefijo) {
+    static int n = 0;
+    // Ends with a letter, so that no title is the beginning of another.
+    return QStringLiteral("folimatic-%1-%2-%3-f")
+        .arg(QString::fromLatin1(prefijo))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++n);
+}
+
+QString CarpetaCupsPdf() {
+    return QDir::homePath() + QStringLiteral("/PDF");
+}
+
+// The files cups-pdf wrote for a title.
+QStringList SalidasDe(const QString& titulo) {
+    return QDir(CarpetaCupsPdf())
+        .entryList({titulo + QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// Deletes what cups-pdf wrote for a title.
+void BorraSalidas(const QString& titulo) {
+    for (const QString& f : SalidasDe(titulo))
+        QFile::remove(CarpetaCupsPdf() + QLatin1Char('/') + f);
+}
+
+// Waits for cups-pdf's file of a job: present, and no longer growing.
+QString EsperaSalida(const QString& titulo, int ms = 60000) {
+    QElapsedTimer t;
+    t.start();
+    qint64 tamano = -1;
+    while (t.elapsed() < ms) {
+        const QStringList archivos = SalidasDe(titulo);
+        if (!archivos.isEmpty()) {
+            const QString ruta = CarpetaCupsPdf() + QLatin1Char('/') + archivos.first();
+            const qint64 ahora = QFileInfo(ruta).size();
+            if (ahora > 0 && ahora == tamano && !TextoDePaginas(ruta).isEmpty())
+                return ruta;
+            tamano = ahora;
+        }
+        QThread::msleep(250);
+    }
+    return QString();
+}
+
+// The jobs of a queue that are not finished yet.
+int TrabajosPendientes(const QString& cola) {
+    cups_job_t* trabajos = nullptr;
+    const QByteArray nombre = cola.toUtf8();
+    const int n =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, trabajos);
+    return n;
+}
+
+// The state of a job as the scheduler keeps it (IPP_JSTATE_*), 0 when unknown.
+int EstadoDe(const QString& cola, int numero) {
+    cups_job_t* trabajos = nullptr;
+    const QByteArray nombre = cola.toUtf8();
+    const int n =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
+    int estado = 0;
+    for (int i = 0; i < n; ++i)
+        if (trabajos[i].id == numero)
+            estado = trabajos[i].state;
+    cupsFreeJobs(n, trabajos);
+    return estado;
+}
+
+// The codes zbarimg finds on a page of a PDF file: "CODE-128:C0001", ...
+QStringList CodigosDePagina(const QString& pdf, int pagina) {
+    QTemporaryDir carpeta;
+    const QString base = carpeta.filePath(QStringLiteral("pagina"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+             QString::number(pagina), QStringLiteral("-l"), QString::number(pagina),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), base + QStringLiteral(".png")});
+    if (!p.waitForFinished(60000))
+        return {};
+    QStringList codigos =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codigos.sort();
+    return codigos;
+}
+
+QStringList NumerosDe(const QString& pdf) {
+    QStringList numeros;
+    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
+    for (const QString& pagina : TextoDePaginas(pdf)) {
+        const auto m = numero.match(pagina);
+        numeros << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return numeros;
+}
+
+class ImpresionCups : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        auto& v = ventana();
+        ASSERT_EQ(v.PrinterName, QStringLiteral("PDF")) << "the test scheduler's default printer";
+        numero = Numero(v, 1, 1, 60, 40, QStringLiteral("S"));
+        code128 = Barras(v, etCode128, 1, 60, 140, QStringLiteral("C"));
+        code128->resize(320, 80);
+        code39 = Barras(v, etCode39, 1, 60, 300, QStringLiteral("K"));
+        code39->resize(420, 80);
+        qr = Variable(v, etQRVariable,
+                      {"QR-1 Folimatic https://example.org/x?n=000001",
+                       "QR-2 Folimatic https://example.org/x?n=000002",
+                       "QR-3 Folimatic https://example.org/x?n=000003"},
+                      480, 140);
+        v.Edit10->setText(QStringLiteral("3"));
+        guion().respuestaPredeterminada = plataforma::idYes;
+        for (int i = 0; i < 6; ++i)
+            guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+    }
+    void TearDown() override {
+        espia.stop();
+        PruebaVentana::TearDown();
+        plataforma::Printer().Reinicia();
+    }
+
+    // Names the project, so that the job's title is its own.
+    QString Titulo(const char* prefijo) {
+        const QString t = TituloUnico(prefijo);
+        ventana().rutaProyecto = QDir::tempPath() + QLatin1Char('/') + t + QStringLiteral(".fmc");
+        return t;
+    }
+    // Prints on a queue of the test's own.
+    void UsaCola(const ColaCups& cola) {
+        auto& imp = plataforma::Printer();
+        imp.SetPrinterIndex(imp.IndiceDe(cola.nombre()));
+        ventana().PrinterName = cola.nombre();
+    }
+
+    int Responde(QDialog& d) {
+        if (auto* p = qobject_cast<TFPrint*>(&d)) {
+            p->SpinEdit1->setValue(copias);
+            p->BtnPrint->click();
+            return p->result();
+        }
+        if (auto* m = qobject_cast<TFPuntero*>(&d))
+            mensajes << m->Label1->text();
+        return QDialog::Accepted;
+    }
+    void Espia(std::function<void()> accion) {
+        espia.setInterval(0);
+        QObject::connect(&espia, &QTimer::timeout, &espia, std::move(accion));
+        espia.start();
+    }
+
+    MyLabel *numero, *code128, *code39, *qr;
+    int copias = 1;
+    QStringList mensajes;
+    QTimer espia;
+};
+
+TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
+    auto& v = ventana();
+    const QString titulo = Titulo("orden");
+    plataforma::Printer().qprinter().setCopyCount(3);
+    v.ImprimePliegos(1, 3, 2, true);
+    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf = EsperaSalida(titulo);
+    ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+    EXPECT_EQ(NumerosDe(pdf), (QStringList{"0001", "0002", "0003", "0001", "0002", "0003"}));
+    // The first and the last sheet, read as a scanner reads them.
+    EXPECT_EQ(CodigosDePagina(pdf, 1),
+              (QStringList{"CODE-128:C0001", "CODE-39:K0001",
+                           "QR-Code:QR-1 Folimatic https://example.org/x?n=000001"}));
+    EXPECT_EQ(CodigosDePagina(pdf, 6),
+              (QStringList{"CODE-128:C0003", "CODE-39:K0003",
+                           "QR-Code:QR-3 Folimatic https://example.org/x?n=000003"}));
+    // The printer prints the job once: the copies are pages.
+    EXPECT_EQ(plataforma::Printer().qprinter().copyCount(), 1);
+    BorraSalidas(titulo);
+}
+
+TEST_F(ImpresionCups, SinIntercalarYUnRango) {
+    auto& v = ventana();
+    const QString sinIntercalar = Titulo("sinintercalar");
+    v.ImprimePliegos(1, 3, 2, false);
+    v.Edit10->setText(QStringLiteral("10"));
+    numero->Hasta = 10;
+    const QString rango = Titulo("rango");
+    v.ImprimePliegos(3, 5, 1, true);
+    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf1 = EsperaSalida(sinIntercalar);
+    const QString pdf2 = EsperaSalida(rango);
+    EXPECT_EQ(NumerosDe(pdf1), (QStringList{"0001", "0001", "0002", "0002", "0003", "0003"}));
+    EXPECT_EQ(NumerosDe(pdf2), (QStringList{"0003", "0004", "0005"}));
+    BorraSalidas(sinIntercalar);
+    BorraSalidas(rango);
+}
+
+TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-borrada-")));
+    ASSERT_TRUE(cola.creada());
+    UsaCola(cola);
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("6"));
+    const QString titulo = Titulo("borrada");
+    bool borrada = false;
+    Espia([&] {
+        if (!borrada && v.LabelProgreso->text() == QStringLiteral("Imprimiendo 2 de 6")) {
+            borrada = true;
+            cola.Borra();
+            // The queue is asked again after this long.
+            QThread::msleep(TrabajoCups::intervaloMs + 50);
+        }
+    });
+    v.Imprimir1Click();
+    ASSERT_TRUE(borrada);
+    ASSERT_EQ(mensajes.size(), 1);
+    const QString prefijo =
+        TextoIdioma(105) + QStringLiteral("\n") + TextoIdioma(102) + QStringLiteral("\n\n");
+    EXPECT_TRUE(mensajes[0].startsWith(prefijo)) << mensajes[0].toStdString();
+    EXPECT_GT(mensajes[0].size(), prefijo.size()) << "the scheduler's own text follows";
+    // The controls are back, and the labels on their first values.
+    EXPECT_TRUE(v.Imprimir1->isEnabled());
+    EXPECT_TRUE(v.BitBtn1->isEnabled());
+    EXPECT_TRUE(v.PageControl1->isEnabled());
+    EXPECT_TRUE(numero->isEnabled());
+    EXPECT_FALSE(v.PProgress->isVisible());
+    EXPECT_EQ(numero->ValorActual, 1);
+    EXPECT_EQ(numero->Texto, QStringLiteral("S0001"));
+    EXPECT_EQ(code128->ValorActual, 1);
+    EXPECT_EQ(code128->ItemActual, QStringLiteral("C0001"));
+    EXPECT_TRUE(SalidasDe(titulo).isEmpty());
+}
+
+TEST_F(ImpresionCups, UnaColaQueNoAceptaTrabajosFallaAlEmpezar) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-rechaza-")));
+    ASSERT_TRUE(cola.creada());
+    QProcess::execute(QStringLiteral("cupsreject"), {cola.nombre()});
+    UsaCola(cola);
+    Titulo("rechaza");
+    ventana().Imprimir1Click();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(105) + QStringLiteral("\n") + TextoIdioma(110) +
+                               QStringLiteral("\n\nDestination \"") + cola.nombre() +
+                               QStringLiteral("\" is not accepting jobs."));
+    EXPECT_EQ(TrabajosPendientes(cola.nombre()), 0);
+    EXPECT_TRUE(ventana().Imprimir1->isEnabled());
+}
+
+TEST(TrabajoCups, UnTrabajoRetiradoAntesDeEntregarseNoSeDaPorImpreso) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-retirado-")));
+    ASSERT_TRUE(cola.creada());
+    TrabajoCups trabajo(cola.nombre(), PaginaA4(), 300);
+    trabajo.BeginDoc(TituloUnico("retirado"));
+    ASSERT_TRUE(trabajo.Printing());
+    const int numero = trabajo.Numero();
+    ASSERT_GT(numero, 0);
+    trabajo.Canvas()->drawText(100, 100, QStringLiteral("S0001"));
+    // Someone cancels the job while it waits for its pages.
+    const QByteArray nombre = cola.nombre().toUtf8();
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), numero, 0), IPP_STATUS_OK);
+    EXPECT_THROW(trabajo.EndDoc(), Exception);
+    EXPECT_FALSE(trabajo.Printing());
+    EXPECT_FALSE(TextoUltimoError().isEmpty());
+}
+
+TEST(TrabajoCups, SinColaAlTerminarElTrabajoFalla) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-sincola-")));
+    ASSERT_TRUE(cola.creada());
+    TrabajoCups trabajo(cola.nombre(), PaginaA4(), 300);
+    trabajo.BeginDoc(TituloUnico("sincola"));
+    ASSERT_TRUE(trabajo.Printing());
+    const int numero = trabajo.Numero();
+    cola.Borra();
+    try {
+        trabajo.EndDoc();
+        ADD_FAILURE() << "a job without its queue was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Job #%1 does not exist.").arg(numero));
+    }
+    EXPECT_FALSE(trabajo.Printing());
+}
+
+TEST(TrabajoCups, AbortarRetiraElTrabajoDeLaCola) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-aborta-")));
+    ASSERT_TRUE(cola.creada());
+    TrabajoCups trabajo(cola.nombre(), PaginaA4(), 300);
+    trabajo.BeginDoc(TituloUnico("aborta"));
+    ASSERT_TRUE(trabajo.Printing());
+    const int numero = trabajo.Numero();
+    EXPECT_EQ(TrabajosPendientes(cola.nombre()), 1);
+    trabajo.Abort();
+    EXPECT_FALSE(trabajo.Printing());
+    EXPECT_EQ(TrabajosPendientes(cola.nombre()), 0);
+    EXPECT_EQ(EstadoDe(cola.nombre(), numero), IPP_JSTATE_CANCELED);
+}
+
+TEST(TrabajoCups, LaColaInexistenteNoAbreTrabajo) {
+    TrabajoCups trabajo(QStringLiteral("folimatic-no-existe"), PaginaA4(), 300);
+    FijaUltimoError(0);
+    trabajo.BeginDoc(QStringLiteral("nada"));
+    EXPECT_FALSE(trabajo.Printing());
+    EXPECT_EQ(trabajo.Numero(), 0);
+    EXPECT_FALSE(TextoUltimoError().isEmpty());
+}
+
+TEST(TrabajoCups, LasMedidasSonLasDeLaImpresora) {
+    auto& imp = plataforma::Printer();
+    imp.Reinicia();
+    QPrinter& qp = imp.qprinter();
+    QPageLayout pagina = qp.pageLayout();
+    pagina.setMargins(pagina.minimumMargins());
+    const MedidasPagina m = MedidasDe(pagina, qp.resolution());
+    using plataforma::Capacidad;
+    EXPECT_EQ(m.anchoFisico, imp.GetDeviceCaps(Capacidad::PHYSICALWIDTH));
+    EXPECT_EQ(m.altoFisico, imp.GetDeviceCaps(Capacidad::PHYSICALHEIGHT));
+    EXPECT_EQ(m.desplazamientoX, imp.GetDeviceCaps(Capacidad::PHYSICALOFFSETX));
+    EXPECT_EQ(m.desplazamientoY, imp.GetDeviceCaps(Capacidad::PHYSICALOFFSETY));
+    EXPECT_EQ(m.pixelesX, imp.GetDeviceCaps(Capacidad::LOGPIXELSX));
+    imp.Reinicia();
+}
+
+TEST(TrabajoCups, CapacidadesDeCopiasDeLaColaDePrueba) {
+    const CapacidadesCopias c = LeeCapacidadesCopias(QStringLiteral("PDF"));
+    EXPECT_TRUE(c.copias);
+    EXPECT_TRUE(c.intercalar);
+    const CapacidadesCopias nada = LeeCapacidadesCopias(QStringLiteral("folimatic-no-existe"));
+    EXPECT_FALSE(nada.copias);
+    EXPECT_FALSE(nada.intercalar);
+}
+
+} // namespace
