@@ -6,8 +6,10 @@
 #include "print/TrabajoImpresion.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 QImage ImagenOpaca(const QImage& imagen) {
     if (imagen.isNull() || !imagen.hasAlphaChannel())
@@ -20,6 +22,59 @@ QImage ImagenOpaca(const QImage& imagen) {
     QPainter p(&opaca);
     p.drawImage(0, 0, imagen);
     return opaca;
+}
+
+QImage ImagenBinaria(const QImage& imagen) {
+    if (imagen.isNull() || imagen.format() == QImage::Format_Mono)
+        return ImagenOpaca(imagen);
+    const QImage rgb =
+        imagen.format() == QImage::Format_RGB32 || imagen.format() == QImage::Format_ARGB32
+            ? imagen
+            : imagen.convertToFormat(QImage::Format_ARGB32);
+    const int w = rgb.width(), h = rgb.height();
+    QImage binaria(w, h, QImage::Format_Mono);
+    if (rgb.isNull() || binaria.isNull())
+        return ImagenOpaca(imagen);
+    // Colour 0 black, colour 1 white: stored as a 1-bit grey picture.
+    binaria.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const QRgb opaco = rgb.format() == QImage::Format_ARGB32 ? 0u : 0xFF000000u;
+    bool blancoYNegro = true;
+    for (int y = 0; y < h && blancoYNegro; ++y) {
+        const auto* origen = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* destino = binaria.scanLine(y);
+        for (int x0 = 0; x0 < w; x0 += 8) {
+            uchar byte = 0;
+            const int fin = std::min(w, x0 + 8);
+            for (int x = x0; x < fin; ++x) {
+                const QRgb p = origen[x] | opaco;
+                blancoYNegro &= (p == 0xFFFFFFFFu) | (p == 0xFF000000u);
+                byte |= uchar((p == 0xFFFFFFFFu) << (7 - (x - x0)));
+            }
+            destino[x0 >> 3] = byte;
+        }
+    }
+    // A colour, a grey or a transparency: not a black-and-white picture.
+    return blancoYNegro ? binaria : ImagenOpaca(imagen);
+}
+
+QImage SinRepeticiones(const QImage& imagen) {
+    const int w = imagen.width(), h = imagen.height();
+    if (imagen.isNull() || imagen.depth() != 32 || (w < 2 && h < 2))
+        return imagen;
+    const qsizetype bytesFila = qsizetype(w) * 4;
+    bool filasIguales = true;
+    for (int y = 1; y < h && filasIguales; ++y)
+        filasIguales =
+            std::memcmp(imagen.constScanLine(y), imagen.constScanLine(0), bytesFila) == 0;
+    if (filasIguales && h > 1)
+        return imagen.copy(0, 0, w, 1);
+    for (int y = 0; y < h; ++y) {
+        const auto* fila = reinterpret_cast<const QRgb*>(imagen.constScanLine(y));
+        for (int x = 1; x < w; ++x)
+            if (fila[x] != fila[0])
+                return imagen;
+    }
+    return w > 1 ? imagen.copy(0, 0, 1, h) : imagen;
 }
 
 ImpresorDIB::ImpresorDIB(const QImage& bitmap, TrabajoImpresion& impresora, const std::int32_t* m,

@@ -41,3 +41,13 @@ public:
 // A picture as the printer takes it: opaque, its transparent parts white (the
 // paper). An opaque picture is given back as it is (the same picture).
 QImage ImagenOpaca(const QImage& imagen);
+
+// A picture of black and white pixels only (a barcode, a QR code) as one bit
+// per pixel, which prints the same and is stored far smaller; any other
+// picture as ImagenOpaca gives it.
+QImage ImagenBinaria(const QImage& imagen);
+
+// A picture whose rows are all the same as its first row alone, or whose
+// columns are all the same as its first column alone: stretched over a box it
+// prints exactly as the whole picture does (a barcode).
+QImage SinRepeticiones(const QImage& imagen);

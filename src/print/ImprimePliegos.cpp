@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -97,25 +98,66 @@ private:
 };
 
 // The progress panel, shown for the run; its caption comes back afterwards.
+// It keeps the size of its longest text, so that a new text repaints the
+// panel alone and not the sheet and the scroll bars around it.
 class PanelDeProgreso {
 public:
-    explicit PanelDeProgreso(TFFolimatic& v) : ventana(v), previo(v.LabelProgreso->text()) {
+    PanelDeProgreso(TFFolimatic& v, const QString& textoMasLargo)
+        : ventana(v), previo(v.LabelProgreso->text()), minimo(v.PProgress->minimumSize()),
+          maximo(v.PProgress->maximumSize()), minimoTexto(v.LabelProgreso->minimumSize()),
+          maximoTexto(v.LabelProgreso->maximumSize()) {
+        ventana.LabelProgreso->setText(textoMasLargo);
+        ventana.PProgress->setMinimumSize(0, 0);
+        ventana.PProgress->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ventana.PProgress->adjustSize();
+        ventana.PProgress->setFixedSize(ventana.PProgress->size());
+        ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->size());
         ventana.PProgress->move(0, 0);
         ventana.PProgress->show();
         ventana.PProgress->raise();
     }
     ~PanelDeProgreso() {
         ventana.PProgress->hide();
+        ventana.PProgress->setMinimumSize(minimo);
+        ventana.PProgress->setMaximumSize(maximo);
+        ventana.LabelProgreso->setMinimumSize(minimoTexto);
+        ventana.LabelProgreso->setMaximumSize(maximoTexto);
         ventana.LabelProgreso->setText(previo);
     }
-    void Muestra(const QString& texto) {
-        ventana.LabelProgreso->setText(texto);
-        ventana.PProgress->adjustSize();
-    }
+    void Muestra(const QString& texto) { ventana.LabelProgreso->setText(texto); }
 
 private:
     TFFolimatic& ventana;
     QString previo;
+    QSize minimo, maximo, minimoTexto, maximoTexto;
+};
+
+// The sheet on screen follows the printed labels at the pace of the eye: its
+// repaints are held back between pages and let through every tenth of a
+// second, when the message loop runs before a page. The progress panel and
+// the rest of the window repaint as usual.
+class HojaEnPantalla {
+public:
+    explicit HojaEnPantalla(QWidget* hoja) : hoja(hoja) {
+        hoja->setUpdatesEnabled(false);
+        reloj.start();
+    }
+    ~HojaEnPantalla() { hoja->setUpdatesEnabled(true); }
+    // Runs the message loop once, the sheet's repaint included when due.
+    void MensajesPendientes() {
+        const bool toca = reloj.elapsed() >= 100;
+        if (toca) {
+            hoja->setUpdatesEnabled(true);
+            reloj.restart();
+        }
+        QCoreApplication::processEvents();
+        if (toca)
+            hoja->setUpdatesEnabled(false);
+    }
+
+private:
+    QWidget* hoja;
+    QElapsedTimer reloj;
 };
 
 // The labels cannot be touched while they are printed.
@@ -231,8 +273,13 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         // Copies × the job's sheets, whatever the range.
         const QString total =
             Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos));
-        PanelDeProgreso progreso(*this);
+        auto textoProgreso = [&total](const QString& k) {
+            return TextoIdioma(117) + QLatin1Char(' ') + k + QLatin1Char(' ') + TextoIdioma(118) +
+                   QLatin1Char(' ') + total;
+        };
+        PanelDeProgreso progreso(*this, textoProgreso(QString(total.size() + 1, QLatin1Char('8'))));
         EtiquetasDeshabilitadas etiquetas(*this);
+        HojaEnPantalla hoja(Panel2);
         std::unique_ptr<ImpresorDIB> fondo;
         if (fondoCargado && IncluirImagen->isChecked() && bmpFondo) {
             const std::int32_t margenes[4] = {borde_left, borde_top, borde_right, borde_bottom};
@@ -264,14 +311,12 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                     if (!trabajo->Printing())
                         throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") +
                                         TextoUltimoError());
-                    progreso.Muestra(TextoIdioma(117) + QLatin1Char(' ') + QString::number(k) +
-                                     QLatin1Char(' ') + TextoIdioma(118) + QLatin1Char(' ') +
-                                     total);
-                    QCoreApplication::processEvents();
+                    progreso.Muestra(textoProgreso(QString::number(k)));
+                    hoja.MensajesPendientes();
                     if (paginaImpresa)
                         trabajo->NewPage();
                     if (fondo && !DetenerActivo()) {
-                        QCoreApplication::processEvents();
+                        hoja.MensajesPendientes();
                         fondo->Imprime();
                         algoImpreso = true;
                     }

@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <zint.h>
 
 // ---------------------------------------------------------------------------
 // Arithmetic
@@ -198,6 +200,53 @@ void CacheImpresion::GuardaAltura(const MyLabel* etiqueta, int altura) {
 
 namespace {
 
+// The barcode that zint has buffered, as ToBitmap gives it and reduced as
+// SinRepeticiones reduces it: when its rows (or its columns) all repeat, the
+// one row (or column) is taken straight from zint's pixels instead of turning
+// the whole symbol into a picture first.
+QImage BarrasDe(ZintWrapper& zint) {
+    const zint_symbol* s = zint.m_sym;
+    if (!s || !s->bitmap || s->bitmap_width <= 0 || s->bitmap_height <= 0 || s->bitmap[0] == '0' ||
+        s->bitmap[0] == '1' || (s->output_options & OUT_BUFFER_INTERMEDIATE) != 0) {
+        // No picture, or one ToBitmap refuses with its own message.
+        std::unique_ptr<QImage> barras(zint.ToBitmap());
+        return barras ? SinRepeticiones(*barras) : QImage();
+    }
+    const int w = s->bitmap_width, h = s->bitmap_height;
+    const unsigned char* pixeles = s->bitmap;
+    const std::size_t bytesFila = std::size_t(w) * 3;
+    auto color = [](const unsigned char* p) {
+        return 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) |
+               std::uint32_t(p[0]);
+    };
+    bool filasIguales = true;
+    for (int y = 1; y < h && filasIguales; ++y)
+        filasIguales = std::memcmp(pixeles + y * bytesFila, pixeles, bytesFila) == 0;
+    if (filasIguales) {
+        QImage fila(w, 1, QImage::Format_RGB32);
+        auto* destino = reinterpret_cast<std::uint32_t*>(fila.scanLine(0));
+        for (int x = 0; x < w; ++x)
+            destino[x] = color(pixeles + 3 * x);
+        return fila;
+    }
+    bool columnasIguales = true;
+    for (int y = 0; y < h && columnasIguales; ++y) {
+        const unsigned char* f = pixeles + y * bytesFila;
+        for (int x = 1; x < w && columnasIguales; ++x)
+            columnasIguales = std::memcmp(f + 3 * x, f, 3) == 0;
+    }
+    if (columnasIguales) {
+        // ToBitmap turns zint's rows upside down.
+        QImage columna(1, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            *reinterpret_cast<std::uint32_t*>(columna.scanLine(h - 1 - y)) =
+                color(pixeles + y * bytesFila);
+        return columna;
+    }
+    std::unique_ptr<QImage> barras(zint.ToBitmap());
+    return barras ? *barras : QImage();
+}
+
 // The picture of a picture label for the sheet it carries, kept while it repeats.
 const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
     QString clave;
@@ -219,10 +268,11 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
         zint.CreateSymbol();
         zint.Encode(AUtf8(texto));
         zint.Buffer();
-        std::unique_ptr<QImage> barras(zint.ToBitmap());
-        if (!barras || barras->isNull())
+        // Bars fill their box whatever their size: one row of them prints the same.
+        const QImage barras = BarrasDe(zint);
+        if (barras.isNull())
             return *cache.Busca(e, clave);
-        return cache.Guarda(e, clave, true, ImagenOpaca(*barras));
+        return cache.Guarda(e, clave, true, ImagenBinaria(barras));
     }
     if (e->Tipo == etImagenVariable) {
         clave = QStringLiteral("I") + e->ItemActual;
@@ -243,7 +293,7 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
     QImage qr;
     if (!GeneraQR(e->ItemActual, qr, e->width()) || qr.isNull())
         return *cache.Busca(e, clave);
-    return cache.Guarda(e, clave, true, ImagenOpaca(qr));
+    return cache.Guarda(e, clave, true, ImagenBinaria(qr));
 }
 
 } // namespace

@@ -171,6 +171,43 @@ TEST(ImpresorDIB, UnaImagenConTransparenciaSaleSobreBlanco) {
     EXPECT_EQ(ImagenOpaca(rgb).cacheKey(), rgb.cacheKey());
 }
 
+TEST(ImpresorDIB, UnaImagenEnBlancoYNegroPasaAUnBitSinCambiar) {
+    QImage bn(13, 5, QImage::Format_RGB32);
+    bn.fill(Qt::white);
+    for (int x = 0; x < 13; x += 3)
+        for (int y = 0; y < 5; ++y)
+            bn.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage binaria = ImagenBinaria(bn);
+    EXPECT_EQ(binaria.format(), QImage::Format_Mono);
+    EXPECT_EQ(binaria.convertToFormat(QImage::Format_RGB32), bn);
+    // A grey pixel, a colour or a transparency keep the picture as it is.
+    QImage gris = bn;
+    gris.setPixel(12, 4, qRgb(128, 128, 128));
+    EXPECT_EQ(ImagenBinaria(gris).format(), QImage::Format_RGB32);
+    EXPECT_EQ(ImagenBinaria(gris), gris);
+    QImage alfa = bn.convertToFormat(QImage::Format_ARGB32);
+    alfa.setPixel(1, 1, qRgba(255, 255, 255, 0));
+    EXPECT_FALSE(ImagenBinaria(alfa).hasAlphaChannel());
+    EXPECT_NE(ImagenBinaria(alfa).format(), QImage::Format_Mono);
+}
+
+TEST(ImpresorDIB, UnaImagenDeFilasOColumnasRepetidasSeQuedaEnUna) {
+    QImage barras(9, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            barras.setPixel(x, y, x % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QImage fila = SinRepeticiones(barras);
+    ASSERT_EQ(fila.size(), QSize(9, 1));
+    EXPECT_EQ(fila, barras.copy(0, 0, 9, 1));
+    const QImage tumbadas = barras.transformed(QTransform().rotate(90));
+    const QImage columna = SinRepeticiones(tumbadas);
+    ASSERT_EQ(columna.size(), QSize(1, 9));
+    EXPECT_EQ(columna, tumbadas.copy(0, 0, 1, 9));
+    QImage mezcla = barras;
+    mezcla.setPixel(0, 3, qRgb(0, 0, 0));
+    EXPECT_EQ(SinRepeticiones(mezcla).size(), mezcla.size());
+}
+
 // The images of a PDF file, as pdfimages lists them: one line per image drawn.
 QStringList ImagenesDelPdf(const QString& pdf) {
     QProcess p;

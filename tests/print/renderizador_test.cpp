@@ -1,8 +1,10 @@
 // The sheet renderer: every label of the current sheet on the job's page.
 #include "ImpresionPrueba.h"
 #include "print/Detener.h"
+#include "print/ImpresorDIB.h"
 #include "print/MulDiv.h"
 #include "render/ImpresionEtiquetas.h"
+#include "render/ZintWrapper.h"
 #include "support/VentanaPrueba.h"
 
 #include <QTemporaryDir>
@@ -159,6 +161,43 @@ TEST_F(Renderizador, UnCodigoDeBarrasLlenaSuCaja) {
     EXPECT_NEAR(tinta.right(), 400 * k, 3);
     EXPECT_NEAR(tinta.top(), 500 * k, 2);
     EXPECT_NEAR(tinta.bottom(), 540 * k, 3);
+}
+
+TEST_F(Renderizador, ElCodigoDeBarrasSaleComoSuImagenEnteraEnCadaGiro) {
+    auto& v = ventana();
+    MyLabel* e = Barras(v, etCode39, 42, 100, 300, QStringLiteral("K"));
+    e->resize(300, 120);
+    const double k = Escala();
+    for (int angulo : {0, 900, 1800, 2700}) {
+        e->Inclinacion = angulo;
+        TrabajoPrueba trabajo(100);
+        const QImage pagina = Imprime(trabajo);
+        // The whole picture of the barcode, as the wrapper gives it, in the same box.
+        ZintWrapper zint;
+        ZintOptions o;
+        o.symbology = SimbologiaZint(e->Tipo);
+        o.rotate_angle = angulo / 10;
+        zint.SetOptions(o);
+        zint.CreateSymbol();
+        zint.Encode("K0042");
+        zint.Buffer();
+        std::unique_ptr<QImage> entera(zint.ToBitmap());
+        ASSERT_TRUE(entera);
+        TrabajoPrueba referencia(100);
+        referencia.BeginDoc(QStringLiteral("referencia"));
+        const std::int32_t m[4] = {std::int32_t(v.PxAMmX(100) * 100),
+                                   std::int32_t(v.PxAMmY(300) * 100),
+                                   std::int32_t(v.PxAMmX(v.Panel2->width() - 400) * 100),
+                                   std::int32_t(v.PxAMmY(v.Panel2->height() - 420) * 100)};
+        ImpresorDIB dib(*entera, referencia, m, false);
+        dib.Imprime();
+        EXPECT_EQ(pagina, referencia.paginas.back()) << angulo;
+        EXPECT_FALSE(Tinta(pagina).isNull());
+        // Bars stand up at 0 and 180 degrees and lie at 90 and 270.
+        const QRect tinta = Tinta(pagina);
+        EXPECT_NEAR(tinta.width(), 300 * k, 3) << angulo;
+        EXPECT_NEAR(tinta.height(), 120 * k, 3) << angulo;
+    }
 }
 
 TEST_F(Renderizador, UnaImagenQueNoCargaDejaSuSitioVacioYSigueConLasDemas) {
