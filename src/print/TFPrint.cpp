@@ -30,14 +30,14 @@ std::pair<std::int32_t, std::int32_t> LeeRango(const QString& texto) {
 }
 
 QPixmap DibujaCopias(bool intercaladas) {
-    // Three sheets twice: 1 2 3, 1 2 3 when collated; 1 1, 2 2, 3 3 when not.
-    const int ancho = 26, alto = 34, paso = 6;
+    // Three sheets twice, fanned out so that every sheet's number shows:
+    // 1 2 3 and 1 2 3 when collated; 1 1, 2 2 and 3 3 when not.
+    const int ancho = 22, alto = 30, paso = 11;
     QPixmap lienzo(160, 56);
     lienzo.fill(Qt::white);
     QPainter p(&lienzo);
-    p.setRenderHint(QPainter::Antialiasing);
     QFont f = p.font();
-    f.setPixelSize(12);
+    f.setPixelSize(10);
     f.setBold(true);
     p.setFont(f);
     const int pilas = intercaladas ? 2 : 3;
@@ -46,15 +46,16 @@ QPixmap DibujaCopias(bool intercaladas) {
     const int hueco = (lienzo.width() - pilas * anchoPila) / (pilas + 1);
     for (int pila = 0; pila < pilas; ++pila) {
         const int x0 = hueco + pila * (anchoPila + hueco);
-        // The last sheet of a stack lies at the back.
+        // The first sheet in front, the others behind it to the right.
         for (int hoja = hojas - 1; hoja >= 0; --hoja) {
-            const QRect r(x0 + hoja * paso, 4 + (hojas - 1 - hoja) * 4, ancho, alto);
+            const QRect r(x0 + hoja * paso, 12 - hoja * 3, ancho, alto);
             p.setPen(QPen(QColor(80, 80, 80), 1));
             p.setBrush(QColor(250, 250, 250));
             p.drawRect(r);
             const int numero = intercaladas ? hoja + 1 : pila + 1;
             p.setPen(QColor(30, 60, 140));
-            p.drawText(r, Qt::AlignCenter, QString::number(numero));
+            p.drawText(QRect(r.right() - paso, r.top() + 2, paso, 12), Qt::AlignCenter,
+                       QString::number(numero));
         }
     }
     return lienzo;

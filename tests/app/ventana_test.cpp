@@ -320,7 +320,7 @@ TEST_F(Ventana, LosComandosPendientesEstanDeshabilitados) {
     auto& v = ventana();
     EXPECT_TRUE(v.Abrir1->isEnabled());
     EXPECT_TRUE(v.Guardarcomo1->isEnabled());
-    EXPECT_FALSE(v.Imprimir1->isEnabled());
+    EXPECT_TRUE(v.Imprimir1->isEnabled()); // printing is there
     EXPECT_TRUE(v.Nuevo1->isEnabled());
     EXPECT_TRUE(v.Cerrar1->isEnabled());
     EXPECT_TRUE(v.Salir1->isEnabled());
