@@ -68,6 +68,17 @@ bool Retirado(int estado) {
 
 } // namespace
 
+struct TrabajoCups::Destino {
+    cups_dest_t* destino = nullptr;
+    cups_dinfo_t* info = nullptr;
+    ~Destino() {
+        if (info)
+            cupsFreeDestInfo(info);
+        if (destino)
+            cupsFreeDests(1, destino);
+    }
+};
+
 TrabajoCups::TrabajoCups(const QString& impresora_, const QPageLayout& pagina, int resolucion)
     : TrabajoPdf(static_cast<QIODevice*>(nullptr), pagina, resolucion), impresora(impresora_),
       papel(NombreMedio(pagina)) {}
@@ -83,6 +94,19 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
     titulo = titulo_;
     perdido = false;
 
+    // The queue as CUPS knows it (a printer found on the network gets its
+    // queue here).
+    const QByteArray cola = impresora.toUtf8();
+    destino = std::make_unique<Destino>();
+    destino->destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, cola.constData(), nullptr);
+    if (destino->destino)
+        destino->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destino->destino);
+    if (!destino->info) {
+        FijaUltimoError(UltimoErrorCups());
+        destino.reset();
+        return;
+    }
+
     // The copies are pages of the job: the queue prints it once.
     cups_option_t* opciones = nullptr;
     int n = 0;
@@ -90,13 +114,15 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
     const QByteArray medio = papel.toUtf8();
     if (!medio.isEmpty())
         n = cupsAddOption("media", medio.constData(), n, &opciones);
-    const QByteArray cola = impresora.toUtf8();
     const QByteArray nombre = titulo.toUtf8();
-    numero = cupsCreateJob(CUPS_HTTP_DEFAULT, cola.constData(), nombre.constData(), n, opciones);
+    const ipp_status_t estado =
+        cupsCreateDestJob(CUPS_HTTP_DEFAULT, destino->destino, destino->info, &numero,
+                          nombre.constData(), n, opciones);
     cupsFreeOptions(n, opciones);
-    if (numero <= 0) {
+    if (estado > IPP_STATUS_OK_CONFLICTING || numero <= 0) {
         numero = 0;
         FijaUltimoError(UltimoErrorCups());
+        destino.reset();
         return;
     }
 
@@ -156,11 +182,10 @@ void TrabajoCups::SueltaTemporal() {
 }
 
 void TrabajoCups::Retira() {
-    if (!numero)
-        return;
-    const QByteArray cola = impresora.toUtf8();
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.constData(), numero, 0);
+    if (numero && destino)
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, destino->destino, numero);
     numero = 0;
+    destino.reset();
 }
 
 void TrabajoCups::Abort() {
@@ -184,12 +209,12 @@ void TrabajoCups::EndDoc() {
     if (!temporal->seek(0))
         Falla(temporal->errorString());
 
-    const QByteArray cola = impresora.toUtf8();
     const QByteArray documento = titulo.toUtf8();
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, cola.constData(), numero, documento.constData(),
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info, numero,
+                              documento.constData(), CUPS_FORMAT_PDF, 0, nullptr,
+                              1) != HTTP_STATUS_CONTINUE) {
         const QString motivo = UltimoErrorCups();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, cola.constData());
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info);
         Falla(motivo);
     }
     QByteArray bloque(64 * 1024, Qt::Uninitialized);
@@ -209,7 +234,8 @@ void TrabajoCups::EndDoc() {
         }
     }
     const QString errorLectura = escrito ? QString() : temporal->errorString();
-    const ipp_status_t estado = cupsFinishDocument(CUPS_HTTP_DEFAULT, cola.constData());
+    const ipp_status_t estado =
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info);
     if (estado > IPP_STATUS_OK_CONFLICTING)
         Falla(UltimoErrorCups());
     if (!escrito)
@@ -224,6 +250,7 @@ void TrabajoCups::EndDoc() {
     }
     SueltaTemporal();
     numero = 0;
+    destino.reset();
 }
 
 CapacidadesCopias LeeCapacidadesCopias(const QString& impresora) {

@@ -43,6 +43,8 @@ private:
     // The job could not be handed on: it is withdrawn, and Exception raised.
     [[noreturn]] void Falla(const QString& motivo);
 
+    struct Destino; // the queue as CUPS describes it
+    std::unique_ptr<Destino> destino;
     QString impresora;
     QString titulo;
     QString papel; // the queue's name of the paper ("media")

@@ -334,7 +334,7 @@ TEST(TrabajoCups, LaColaInexistenteNoAbreTrabajo) {
     trabajo.BeginDoc(QStringLiteral("nada"));
     EXPECT_FALSE(trabajo.Printing());
     EXPECT_EQ(trabajo.Numero(), 0);
-    EXPECT_FALSE(TextoUltimoError().isEmpty());
+    EXPECT_EQ(TextoUltimoError(), QStringLiteral("The printer or class does not exist."));
 }
 
 TEST(TrabajoCups, LasMedidasSonLasDeLaImpresora) {
