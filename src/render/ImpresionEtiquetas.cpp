@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
+#include "model/TextoEtiqueta.h"
 #include "platform/Excepciones.h"
 #include "print/Detener.h"
 #include "print/ImpresorDIB.h"
@@ -347,12 +348,18 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     const int X = MulDiv(e->x() + inicio.x(), anchoFisico, anchoPapel) - medidas.desplazamientoX;
     const int Y = MulDiv(e->y() + inicio.y(), anchoFisico, anchoPapel) - medidas.desplazamientoY;
 
+    // Marks above the letters (a Roman double overline) stay in the cell, as
+    // on screen, the screen's drop scaled to the page.
+    const int bajada =
+        MulDiv(BajadaLineaBase(FuenteEnPixeles(e->CanvasFont), texto), anchoFisico, anchoPapel);
+
     lienzo.save();
     lienzo.translate(X, Y);
     lienzo.rotate(-a / 10.0); // counter-clockwise on the page
     lienzo.setFont(fuente);
-    lienzo.setPen(Qt::black);
-    lienzo.drawText(QPointF(0, QFontMetricsF(fuente, dispositivo).ascent()), texto);
+    lienzo.setPen(e->CanvasFontColor);
+    lienzo.drawText(QPointF(0, QFontMetricsF(fuente, dispositivo).ascent() + std::max(bajada, 0)),
+                    texto);
     lienzo.restore();
 
     e->move(e->LimitesGuardados[0], e->LimitesGuardados[1]);

@@ -76,6 +76,29 @@ TEST_F(Renderizador, UnNumeroSaleEnSuSitioYDelAnchoDeLaPantallaEscalado) {
     EXPECT_EQ(e->Texto, QStringLiteral("N° 0042"));
 }
 
+TEST_F(Renderizador, ElTextoSaleEnElColorDeSuFuente) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 8, 1, 100, 50);
+    e->CanvasFontColor = QColor(200, 0, 0);
+    TrabajoPrueba trabajo(100);
+    const QImage& pagina = Imprime(trabajo);
+    const QRect tinta = Tinta(pagina);
+    ASSERT_FALSE(tinta.isNull());
+    // The glyphs are the font's red, their edges blends of it with the paper:
+    // no grey or black pixel.
+    int rojos = 0, otros = 0;
+    for (int y = tinta.top(); y <= tinta.bottom(); ++y)
+        for (int x = tinta.left(); x <= tinta.right(); ++x) {
+            const QColor c = pagina.pixelColor(x, y);
+            if (c == QColor(200, 0, 0))
+                ++rojos;
+            else if (c != QColor(Qt::white) && c.red() <= c.green())
+                ++otros;
+        }
+    EXPECT_GT(rojos, 20);
+    EXPECT_EQ(otros, 0);
+}
+
 TEST_F(Renderizador, TrasLaPaginaLaEtiquetaConservaSuSitioYMuestraLoImpreso) {
     auto& v = ventana();
     MyLabel* e = Numero(v, 1, 1, 300, 200);
