@@ -411,6 +411,34 @@ TEST_F(Ejecucion, ElTituloDelTrabajoEsElNombreDelProyecto) {
     EXPECT_EQ(t->llamadas.first(), QStringLiteral("BeginDoc:Facturas 2024"));
 }
 
+TEST_F(PruebaVentana, UnProyectoLeidoDeSuArchivoSeImprime) {
+    // The worked example, on the test scheduler's printer.
+    QFile ejemplo(QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc"));
+    ASSERT_TRUE(ejemplo.open(QIODevice::ReadOnly));
+    QByteArray texto = ejemplo.readAll();
+    texto.replace("PrinterName=Office printer", "PrinterName=PDF");
+    QTemporaryDir carpeta;
+    const QString proyecto = carpeta.filePath(QStringLiteral("ciudades.fmc"));
+    QFile copia(proyecto);
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(texto);
+    copia.close();
+
+    auto& v = ventana();
+    v.AbreProyecto(proyecto);
+    ASSERT_EQ(v.label_vector.size(), 1u);
+    const QString pdf = carpeta.filePath(QStringLiteral("ciudades.pdf"));
+    v.fabricaTrabajo = [pdf] { return std::make_unique<TrabajoPdf>(pdf, PaginaA4(), 300); };
+    v.Edit10->setText(QStringLiteral("3"));
+    guion().respuestasCaja = {plataforma::idYes}; // two cities for three sheets
+    v.ImprimePliegos(1, 3, 1, true);
+    const QStringList paginas = TextoDePaginas(pdf);
+    ASSERT_EQ(paginas.size(), 3);
+    EXPECT_EQ(paginas[0].trimmed(), QStringLiteral("City: Madrid"));
+    EXPECT_EQ(paginas[1].trimmed(), QStringLiteral("City: Lima"));
+    EXPECT_EQ(paginas[2].trimmed(), QStringLiteral("City: Lima"));
+}
+
 TEST_F(Ejecucion, ElFondoSeImprimeEnCadaPaginaYSeGuardaUnaVez) {
     auto& v = ventana();
     v.bmpFondo = std::make_unique<QImage>(200, 280, QImage::Format_RGB32);
@@ -443,6 +471,8 @@ TEST_F(Ejecucion, ElFondoSeImprimeEnCadaPaginaYSeGuardaUnaVez) {
 TEST_F(Ejecucion, CerrarElProyectoDuranteLaImpresionLaDetiene) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("20"));
+    // Go on with the short list; do not save the changed project when closing.
+    guion().respuestasCaja = {plataforma::idYes, plataforma::idNo};
     TrabajoPrueba* t = UsaPrueba();
     bool cerrado = false;
     Espia([&] {
