@@ -562,6 +562,7 @@ void TFFolimatic::closeEvent(QCloseEvent* evento) {
     }
     evento->accept();
     ventanaCerrada = true;
+    FijaDetener(1); // a print run in progress stops and sends what it made
     GuardaPreferencias();
 }
 

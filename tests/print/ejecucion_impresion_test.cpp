@@ -498,4 +498,28 @@ TEST_F(Ejecucion, CerrarElProyectoDuranteLaImpresionLaDetiene) {
     EXPECT_FALSE(v.PProgress->isVisible());
 }
 
+TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("20"));
+    // Go on with the short list; do not save the changed project when closing.
+    guion().respuestasCaja = {plataforma::idYes, plataforma::idNo};
+    TrabajoPrueba* t = UsaPrueba();
+    bool cerrado = false;
+    Espia([&] {
+        if (!cerrado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+            cerrado = true;
+            EXPECT_TRUE(v.close());
+        }
+    });
+    v.Imprimir1Click();
+    EXPECT_TRUE(cerrado);
+    // The run stopped at its next test of the flag and sent what it had made,
+    // as Cancel does: not the 20 sheets.
+    EXPECT_TRUE(t->terminado);
+    EXPECT_FALSE(t->abortado);
+    EXPECT_LE(t->paginas.size(), 3u);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EsperaPrimerosValores();
+}
+
 } // namespace
