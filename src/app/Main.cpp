@@ -2,6 +2,7 @@
 
 #include "app/Aplicacion.h"
 #include "app/Controles.h"
+#include "app/ListasVariables.h"
 #include "app/Mnemonicos.h"
 #include "app/Pirulos.h"
 #include "app/Preferencias.h"
@@ -172,11 +173,14 @@ void TFFolimatic::CreaControles() {
     ComboLang = new QComboBox(TabSheet4);
     ComboLang->setObjectName(QStringLiteral("ComboLang"));
     (new QVBoxLayout(TabSheet4))->addWidget(ComboLang);
-    ListBox1 = new QListWidget(TabSheet5);
+    ListBox1 = new ListaItems(TabSheet5);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
     (new QVBoxLayout(TabSheet5))->addWidget(ListBox1);
-    ListBox2 = new QListWidget(TabSheet6);
+    ListBox2 = new ListaItems(TabSheet6);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
     (new QVBoxLayout(TabSheet6))->addWidget(ListBox2);
-    ListBox3 = new QListWidget(TabSheet7);
+    ListBox3 = new ListaItems(TabSheet7);
+    ListBox3->setObjectName(QStringLiteral("ListBox3"));
     (new QVBoxLayout(TabSheet7))->addWidget(ListBox3);
     for (QWidget* t : {TabSheet4, TabSheet5, TabSheet6, TabSheet7})
         PageControl2->addTab(t, QString());
@@ -249,6 +253,7 @@ void TFFolimatic::CreaControles() {
 
     // The property box, the pop-up menus and the buttons of the side panel.
     CreaPanelPropiedades();
+    CreaListasVariables();
 }
 
 void TFFolimatic::CreaMenus() {

@@ -218,7 +218,26 @@ public:
     // (end of printing)
 
     // --- Variable-data lists and resizing picture labels (app/ListasVariables.cpp) ---
+    // Edits the selected variable label's items in the list editor; raises
+    // interface text 109 when no label is selected.
+    void EditaDatosVariables();
+    // True when item `indice` of the selected label failed to load.
+    bool EsItemConError(std::int32_t indice) const;
     void SpeedButton5Click();
+    void ListBox1DblClick(QObject* sender);
+    void ListBox1MouseDown(QObject* sender);
+    // `pos` in the list's client coordinates.
+    void ListBox1MouseMove(QObject* sender, QPoint pos);
+    void ListBox1Click();
+    void ListBox2Click();
+    void ListBox3Click();
+    // The drag of a resize handle; positions in screen coordinates.
+    void PiruloMouseDown(QObject* sender, QPoint posGlobal);
+    void PiruloMouseMove(QObject* sender, Qt::MouseButtons botones, QPoint posGlobal);
+    void PiruloMouseUp(QObject* sender);
+    void TimerQRTimer();
+    // Wires the three lists and makes `TimerQR`; called once the property box exists.
+    void CreaListasVariables();
     // (end of variable-data lists)
 
     // --- Preferences and language (app/Preferencias.cpp, app/Idioma.cpp) ---
@@ -362,6 +381,13 @@ public:
     // (end of printing fields)
 
     // ---- Fields and controls of the variable-data lists ----
+    // The handle being dragged: its tag (10 to 17), whether a drag is on, and
+    // the drag's reference point in screen coordinates.
+    std::int32_t Tag = 0;
+    std::uint8_t arrastrandoPirulo = 0;
+    QPoint puntoPirulo;
+    // One tick after a resize step rebuilds the picture of an image or QR label.
+    QTimer* TimerQR = nullptr;
     // (end of variable-data fields)
 
 protected:

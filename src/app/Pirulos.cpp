@@ -1,7 +1,10 @@
 #include "app/Pirulos.h"
 
+#include "app/Main.h"
+
 #include <QBitmap>
 #include <QImage>
+#include <QMouseEvent>
 
 namespace {
 struct DatosHandle {
@@ -81,4 +84,19 @@ void Pirulos::Oculta() {
 void Pirulos::SetParent(QWidget* padre) {
     for (auto* h : handles)
         h->setParent(padre);
+}
+
+void Pirulo::mousePressEvent(QMouseEvent* evento) {
+    if (FFolimatic)
+        FFolimatic->PiruloMouseDown(this, evento->globalPosition().toPoint());
+}
+
+void Pirulo::mouseMoveEvent(QMouseEvent* evento) {
+    if (FFolimatic)
+        FFolimatic->PiruloMouseMove(this, evento->buttons(), evento->globalPosition().toPoint());
+}
+
+void Pirulo::mouseReleaseEvent(QMouseEvent*) {
+    if (FFolimatic)
+        FFolimatic->PiruloMouseUp(this);
 }

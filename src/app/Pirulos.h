@@ -11,6 +11,12 @@ class Pirulo : public QLabel {
 public:
     explicit Pirulo(QWidget* padre) : QLabel(padre) {}
     int Tag = 0;
+
+protected:
+    // The mouse goes to the main window's handle drag.
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
 };
 
 class Pirulos {
