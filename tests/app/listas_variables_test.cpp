@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -201,6 +202,24 @@ TEST_F(Listas, SinEtiquetaSeleccionadaSeAvisaDelError) {
     EXPECT_EQ(mensajes[0].titulo, QStringLiteral("Error"));
     EXPECT_EQ(v.controlActivo, v.Edit1);
     EXPECT_TRUE(aperturas.empty());
+}
+
+TEST_F(Listas, UnErrorDelEditorSeAvisaYLasReglasVuelvenAAndar) {
+    auto& v = ventana();
+    MyLabel* e = Coloca(etTextoVariable);
+    ConItems(e, {QStringLiteral("uno")});
+    v.controlActivo = v.Edit1;
+    guion().respuestasModal.push_back(
+        [](QDialog&) -> int { throw std::runtime_error("el editor falló"); });
+    EsperaMensaje();
+    QTest::mouseClick(v.SpeedButton5, Qt::LeftButton);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto, QStringLiteral("el editor falló"));
+    EXPECT_EQ(mensajes[0].titulo, QStringLiteral("Error"));
+    EXPECT_TRUE(v.TimerReglas->isActive());
+    EXPECT_EQ(v.controlActivo, v.Edit1);
+    ASSERT_EQ(v.ListBox1->count(), 1);
+    EXPECT_EQ(e->vData, std::vector<QString>{QStringLiteral("uno")});
 }
 
 TEST_F(Listas, AceptarLlevaLaListaEditadaALaListaYALaEtiqueta) {
