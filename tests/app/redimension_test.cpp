@@ -46,6 +46,11 @@ protected:
         e->DibujaImagen();
     }
 
+    // Runs the event loop until the rebuild timer has ticked (it stops itself).
+    bool EsperaTimerQR() {
+        return QTest::qWaitFor([this] { return !ventana().TimerQR->isActive(); }, 5000);
+    }
+
     Pirulo* Manija(int tag) {
         for (Pirulo* h : ventana().pirulos->handles)
             if (h->Tag == tag)
@@ -182,8 +187,7 @@ TEST_F(Redimension, ElPanelMuestraMilimetrosEnterosMientrasSeRedimensiona) {
     EXPECT_EQ(e->x(), -4);
     EXPECT_EQ(v.Edit1->text(), QStringLiteral("-2"));
 
-    Espera(20);
-    ASSERT_FALSE(v.TimerQR->isActive());
+    ASSERT_TRUE(EsperaTimerQR());
 
     // A barcode label's size is not shown in the panel.
     MyLabel* b = Etiqueta(etCode39, {200, 200, 80, 30});
@@ -214,7 +218,7 @@ TEST_F(Redimension, LaImagenSeAjustaAlTicDelTemporizador) {
     Mueve({-61, -61});
     EXPECT_LE(v.TimerQR->remainingTime(), 3);
     Suelta();
-    Espera(40);
+    ASSERT_TRUE(EsperaTimerQR());
     EXPECT_FALSE(v.TimerQR->isActive());
     EXPECT_EQ(e->Picture.size(), QSize(39, 39));
     EXPECT_EQ(e->Picture.pixelColor(19, 19), QColor(Qt::black));
@@ -244,7 +248,7 @@ TEST_F(Redimension, UnQRSeRehaceParaElNuevoAncho) {
     const int antes = e->pBitmap->width();
     ASSERT_LT(antes, 200);
     Arrastra(16, {{160, 160}});
-    Espera(40);
+    ASSERT_TRUE(EsperaTimerQR());
     EXPECT_GE(e->pBitmap->width(), 200); // modules as large as the new width needs
     EXPECT_EQ(LeeCodigo(*e->pBitmap), QByteArray("QR-7"));
     EXPECT_EQ(e->Picture.size(), QSize(200, 200));
@@ -253,7 +257,7 @@ TEST_F(Redimension, UnQRSeRehaceParaElNuevoAncho) {
     e->ItemActual.clear();
     const qint64 clave = e->pBitmap->cacheKey();
     Arrastra(16, {{-100, -100}});
-    Espera(40);
+    ASSERT_TRUE(EsperaTimerQR());
     EXPECT_EQ(e->pBitmap->cacheKey(), clave);
     EXPECT_EQ(e->Picture.size(), QSize(100, 100));
 }
@@ -269,7 +273,7 @@ TEST_F(Redimension, UnQRQueNoSePuedeHacerMuestraLaImagenRotaSinAvisos) {
     v.ListBox3Click(); // too long for a QR code: the old picture stays
     ASSERT_FALSE(e->imagenEnBlanco);
     Arrastra(16, {{10, 10}, {20, 20}, {30, 30}});
-    Espera(40);
+    ASSERT_TRUE(EsperaTimerQR());
     EXPECT_TRUE(guion().mostrados.empty());
     EXPECT_EQ(e->pBitmap->size(), QSize(28, 32));
 }
