@@ -439,6 +439,7 @@ void TFFolimatic::TraduceInterfaz() {
     PageControl2->setTabText(3, TextoIdioma(62));
     for (QPushButton* b : {SpeedButton5, SpeedButton6, SpeedButton7})
         b->setText(TextoIdioma(21));
+    AjustaAnchoPanelLateral();
 }
 
 // ---------------------------------------------------------------------------

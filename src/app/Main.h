@@ -150,6 +150,9 @@ public:
     void MuestraTabQRVariable();
     void TextosPorTipo(int pagina);
     void AjustaControlesPorTipo(MyLabel* etiqueta);
+    // Gives the side panel the width that its widest property page needs in
+    // the current language, so that the sheet does not move with the selection.
+    void AjustaAnchoPanelLateral();
     void ActualizaLabel(QWidget* control);
     void ActualizaLabelBarras(QWidget* control);
     void AsignaIncremento(const QString& texto);

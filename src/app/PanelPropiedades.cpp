@@ -22,12 +22,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -780,25 +782,89 @@ void TFFolimatic::TextosPorTipo(int pagina) {
         w->setVisible(!imagen);
 }
 
-void TFFolimatic::AjustaControlesPorTipo(MyLabel* e) {
-    if (!e)
-        return;
+namespace {
+// The controls that only some sequential kinds show: the numeral system for
+// numbers, and the font, colour and alignment, which barcodes lack.
+void ControlesPorTipo(TFFolimatic& v, std::int32_t tipo) {
     bool mostrar = false;
-    if (e->Tipo == etNumero) {
+    if (tipo == etNumero) {
         mostrar = true;
-        PonHint(Edit11, TextoIdioma(86));
-    } else if (EsEtiquetaBarras(e)) {
-        PonHint(Edit11, TextoIdioma(87));
+        PonHint(v.Edit11, TextoIdioma(86));
+    } else if (tipo == etCode39 || tipo == etCode128) {
+        PonHint(v.Edit11, TextoIdioma(87));
     } else {
         return;
     }
-    for (QWidget* w : {static_cast<QWidget*>(Label8), static_cast<QWidget*>(ComboLang),
-                       static_cast<QWidget*>(Label3), static_cast<QWidget*>(BitBtn11),
-                       static_cast<QWidget*>(Label16), static_cast<QWidget*>(BitBtn6),
-                       static_cast<QWidget*>(Panel4), static_cast<QWidget*>(Label19),
-                       static_cast<QWidget*>(AlignBtnLeft), static_cast<QWidget*>(AlignBtnCenter),
-                       static_cast<QWidget*>(AlignBtnRight)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(v.Label8), static_cast<QWidget*>(v.ComboLang),
+          static_cast<QWidget*>(v.Label3), static_cast<QWidget*>(v.BitBtn11),
+          static_cast<QWidget*>(v.Label16), static_cast<QWidget*>(v.BitBtn6),
+          static_cast<QWidget*>(v.Panel4), static_cast<QWidget*>(v.Label19),
+          static_cast<QWidget*>(v.AlignBtnLeft), static_cast<QWidget*>(v.AlignBtnCenter),
+          static_cast<QWidget*>(v.AlignBtnRight)})
         w->setVisible(mostrar);
+}
+} // namespace
+
+void TFFolimatic::AjustaControlesPorTipo(MyLabel* e) {
+    if (e)
+        ControlesPorTipo(*this, e->Tipo);
+}
+
+void TFFolimatic::AjustaAnchoPanelLateral() {
+    // The property box is laid out as it shows each kind of label; the widest
+    // sets the panel's width. The
+    // box's state is put back as it was. Sizes are measured with the style's
+    // own fonts and margins, so the controls are polished first.
+    Panel1->ensurePolished();
+    const QList<QWidget*> controles = GroupBox4->findChildren<QWidget*>();
+    std::vector<bool> ocultos;
+    ocultos.reserve(controles.size());
+    for (QWidget* w : controles)
+        ocultos.push_back(w->isHidden());
+    const bool cajaOculta = GroupBox4->isHidden();
+    std::vector<bool> pestanas;
+    for (int i = 0; i < PageControl2->count(); ++i)
+        pestanas.push_back(PageControl2->isTabVisible(i));
+    const int actual = PageControl2->currentIndex();
+    const QString texto6 = Label6->text(), texto7 = Label7->text();
+    const QVariant digitos7 = Edit7->property("soloDigitos"),
+                   digitos8 = Edit8->property("soloDigitos");
+    const QSignalBlocker bloqueo(PageControl2);
+
+    GroupBox4->setHidden(false);
+    const QString hint11 = Edit11->toolTip();
+    int ancho = 233;
+    for (std::int32_t tipo = etNumero; tipo <= etQRVariable; ++tipo) {
+        const int pagina = tipo <= etCode128 ? 0 : tipo - etTextoVariable + 1;
+        for (QWidget* w : controles)
+            w->setHidden(false);
+        for (int i = 0; i < PageControl2->count(); ++i)
+            PageControl2->setTabVisible(i, i == pagina);
+        PageControl2->setCurrentIndex(pagina);
+        TextosPorTipo(pagina);
+        ControlesPorTipo(*this, tipo);
+        // Layouts keep the sizes they measured until they are activated, which
+        // happens later: every control and layout is measured afresh now.
+        for (QWidget* w : Panel1->findChildren<QWidget*>())
+            w->updateGeometry();
+        for (QLayout* l : Panel1->findChildren<QLayout*>())
+            l->invalidate();
+        ancho = std::max(ancho, Panel1->layout()->sizeHint().width());
+    }
+    PonHint(Edit11, hint11);
+
+    for (int i = 0; i < PageControl2->count(); ++i)
+        PageControl2->setTabVisible(i, pestanas[static_cast<std::size_t>(i)]);
+    PageControl2->setCurrentIndex(actual);
+    for (qsizetype i = 0; i < controles.size(); ++i)
+        controles[i]->setHidden(ocultos[static_cast<std::size_t>(i)]);
+    GroupBox4->setHidden(cajaOculta);
+    Label6->setText(texto6);
+    Label7->setText(texto7);
+    Edit7->setProperty("soloDigitos", digitos7);
+    Edit8->setProperty("soloDigitos", digitos8);
+    Panel1->setMinimumWidth(ancho);
 }
 
 // ---------------------------------------------------------------------------

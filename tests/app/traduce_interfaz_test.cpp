@@ -320,3 +320,36 @@ TEST_P(TextosDeLaVentana, NingunTextoSeCortaEnLaVentanaMasPequena) {
 }
 
 } // namespace
+
+namespace {
+
+// The side panel keeps one width whatever its tab and the selected label, so
+// that the sheet does not move sideways while the user works.
+TEST_P(TextosDeLaVentana, ElPanelLateralNoCambiaDeAncho) {
+    const std::int32_t idioma = GetParam();
+    auto& v = ventana();
+    Elige(idioma);
+    v.resize(v.minimumSize());
+    v.show();
+    auto asienta = [] {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+    };
+    asienta();
+    const int ancho = v.Panel1->width();
+    for (int pestana : {0, 1, 2}) {
+        v.PageControl1->setCurrentIndex(pestana);
+        asienta();
+        EXPECT_EQ(v.Panel1->width(), ancho) << "tab " << pestana << " without labels";
+    }
+    for (int tipo = etNumero; tipo <= etQRVariable; ++tipo) {
+        Coloca(tipo);
+        for (int pestana : {2, 0, 1, 2}) {
+            v.PageControl1->setCurrentIndex(pestana);
+            asienta();
+            EXPECT_EQ(v.Panel1->width(), ancho) << "kind " << tipo << ", tab " << pestana;
+        }
+    }
+}
+
+} // namespace
