@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/Pirulos.h"
+#include "render/LimiteImagen.h"
 #include "texts/Textos.h"
 
 #include <QContextMenuEvent>
@@ -282,6 +283,12 @@ void MyLabel::DibujaImagenEnBlanco() {
     if (!imagenEnBlanco)
         return;
     const int W = width(), H = height();
+    // A label larger than any picture may be has no placeholder.
+    if (!ImagenAdmisible(double(W) + 1, double(H) + 1)) {
+        Picture = QImage();
+        update();
+        return;
+    }
     QImage blanco(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
     blanco.fill(Qt::white);
     {

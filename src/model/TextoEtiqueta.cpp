@@ -3,6 +3,8 @@
 #include "app/Main.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
+#include "platform/Excepciones.h"
+#include "render/LimiteImagen.h"
 #include "render/Numerales.h"
 #include "render/ZintWrapper.h"
 
@@ -17,16 +19,27 @@ bool TieneMarcasSuperiores(const QString& texto) {
     return std::any_of(texto.begin(), texto.end(),
                        [](QChar c) { return c.unicode() >= 0x0300 && c.unicode() <= 0x036F; });
 }
+
+// A text or picture beyond the bound on a picture's memory: the label is not
+// drawn and the caller reports the error.
+[[noreturn]] void SinRecursos() {
+    throw EOutOfResources(QStringLiteral("Out of system resources"));
+}
+
+qint64 Largo(const QString& a, const QString& b, const QString& c) {
+    return qint64(a.size()) + b.size() + c.size();
+}
 } // namespace
 
 int BajadaLineaBase(const QFont& fuente, const QString& texto) {
-    if (!TieneMarcasSuperiores(texto))
+    if (texto.size() > kCaracteresMaximosTexto || !TieneMarcasSuperiores(texto))
         return 0;
     QImage medida(1, 1, QImage::Format_RGB32);
     const QFontMetrics fm(fuente, &medida);
     const int alto = fm.height();
     const int ancho = fm.horizontalAdvance(texto) + 2 * alto;
-    if (alto <= 0 || ancho <= 0)
+    // A probe larger than any picture may be is not drawn: no shift.
+    if (alto <= 0 || ancho <= 0 || !ImagenAdmisible(double(ancho), 3.0 * alto))
         return 0;
     // The text drawn as the label draws it, with a cell's height of room above
     // and below, shows where its ink really lies (hinting included).
@@ -71,26 +84,40 @@ QString MyLabel::GeneraTexto(std::int64_t valor) {
         // Fill characters go in front of the whole number, minus sign included.
         const QChar relleno = CompletarCon == QLatin1Char(' ') ? QLatin1Char(' ') : CompletarCon;
         numero = QString::number(valor);
+        if (Digitos > kCaracteresMaximosTexto)
+            SinRecursos();
         if (Digitos > 0)
             numero = numero.rightJustified(Digitos, relleno);
         break;
     }
     }
+    if (Largo(TextoPrevio, numero, TextoSig) > kCaracteresMaximosTexto)
+        SinRecursos();
     Texto = TextoPrevio + numero + TextoSig;
     return Texto;
 }
 
 QString MyLabel::GeneraTextoVariable(const QString& item) {
+    if (Largo(TextoPrevio, item, TextoSig) > kCaracteresMaximosTexto)
+        SinRecursos();
     Texto = TextoPrevio + item + TextoSig;
     return Texto;
 }
 
 void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
                                 bool realinear) {
-    // The label's picture is cleared to the label colour.
+    // The label's picture is cleared to the label colour (a label too large
+    // for a picture has none until it takes the size of its text).
     if (Picture.size() != size() || Picture.isNull())
-        Picture = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+        Picture = ImagenAdmisible(std::max(width(), 1), std::max(height(), 1))
+                      ? QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32)
+                      : QImage();
     Picture.fill(ColorEtiqueta);
+    // A text or font too large for any picture is refused before it is measured.
+    const double pixelesFuente =
+        fuente.pixelSize() > 0 ? fuente.pixelSize() : fuente.pointSizeF() * 96.0 / 72.0;
+    if (texto.size() > kCaracteresMaximosTexto || !(pixelesFuente <= kLadoMaximoImagen))
+        SinRecursos();
 
     // The angle brought into 0 to 3599 tenths of a degree.
     std::int32_t e = angulo;
@@ -112,6 +139,8 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
     const int H = fm.height();
 
     const int lado = std::max(W, H);
+    if (!ImagenAdmisible(double(lado) + 100, double(lado) + 100))
+        SinRecursos();
     resize(lado, lado);
     Picture = QImage(lado + 100, lado + 100, QImage::Format_RGB32);
     Picture.fill(ColorEtiqueta);

@@ -3,53 +3,30 @@
 #include "app/Main.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "render/DecodificadorExterno.h"
+#include "render/LimiteImagen.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QPointer>
-#include <QSvgRenderer>
 #include <QTabWidget>
-#include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
-#include <memory>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
 
-#include <emf2svg.h>
-// libwmf last: its headers define macros (U8, U16, ...) that clash with Qt's names.
-#include <libwmf/api.h>
-#include <libwmf/svg.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// The largest bitmap the loaders make: 2 GiB of 32-bit pixels. A PDF page or a
-// metafile that asks for more would only exhaust the memory.
-constexpr qint64 kBytesMaximos = std::numeric_limits<int>::max();
-// Metafile sizes are turned into pixels at the usual screen resolution.
-constexpr int kPpiPantalla = 96;
 constexpr const char* kMetarchivoInvalido = "Metafile is not valid";
-
-bool TamanoAdmisible(double ancho, double alto) {
-    return ancho >= 1 && alto >= 1 && ancho * alto * 4 <= double(kBytesMaximos);
-}
-
-// a × b / c rounded to the nearest whole number, halves away from zero; -1 when c is 0.
-int MulDiv(qint64 a, qint64 b, qint64 c) {
-    if (c == 0)
-        return -1;
-    const qint64 producto = a * b;
-    const bool negativo = (producto < 0) != (c < 0);
-    const qint64 q = (std::llabs(producto) + std::llabs(c) / 2) / std::llabs(c);
-    return int(negativo ? -q : q);
-}
+constexpr const char* kSinRecursos = "Out of system resources";
 
 // The extension of the path's file name with its point ("" when it has none).
 QString Extension(const QString& ruta) {
@@ -59,7 +36,7 @@ QString Extension(const QString& ruta) {
 }
 
 // A file that exists (links followed); folders and special files do not count,
-// so a pipe never blocks the reading.
+// so a pipe never blocks the reading. Nothing is opened to find out.
 bool ExisteArchivo(const QString& ruta) {
     return QFileInfo(ruta).isFile();
 }
@@ -67,6 +44,24 @@ bool ExisteArchivo(const QString& ruta) {
 QString NoExiste(const QString& ruta) {
     return QStringLiteral("!FileExists(") + ruta + QLatin1Char(')');
 }
+
+// A descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Hands the descriptor over (to a QFile that closes it).
+    int suelta() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
 
 // The busy state while a picture is decoded: busy cursor and ruler timer
 // stopped (CursorOcupado), the side panel's tabs disabled. Leaving it gives
@@ -94,17 +89,40 @@ private:
     bool habilitadas = true;
 };
 
-// Reads a picture with Qt's decoders. `formato` fixes the decoder; an empty
-// one lets the file's contents decide.
+// Reads a picture with Qt's decoders from the regular file `ruta`. `formato`
+// fixes the decoder; an empty one lets the file's contents decide. A picture
+// larger than the bound on a picture's memory is refused from the size its
+// file declares, before its pixels are read.
 bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destino, QString& error) {
-    QImageReader lector(ruta, formato);
+    Descriptor fd(AbreArchivoRegular(ruta));
+    if (fd.get() < 0) {
+        const int causa = errno;
+        error = causa == ENOENT || causa == EINVAL ? NoExiste(ruta) : qt_error_string(causa);
+        return false;
+    }
+    QFile archivo;
+    if (!archivo.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        error = archivo.errorString();
+        return false;
+    }
+    fd.suelta();
+    QImageReader lector(&archivo, formato);
     if (!formato.isEmpty())
         lector.setAutoDetectImageFormat(false);
     lector.setAutoTransform(false);
-    lector.setAllocationLimit(int(kBytesMaximos / (1024 * 1024)));
+    lector.setAllocationLimit(kMegasMaximosImagen);
+    const QSize declarado = lector.size();
+    if (declarado.isValid() && !declarado.isEmpty() && !ImagenAdmisible(declarado)) {
+        error = QString::fromLatin1(kSinRecursos);
+        return false;
+    }
     QImage img;
     if (!lector.read(&img)) {
         error = lector.errorString();
+        return false;
+    }
+    if (!ImagenAdmisible(img.size())) {
+        error = QString::fromLatin1(kSinRecursos);
         return false;
     }
     destino = std::move(img);
@@ -122,185 +140,37 @@ ResultadoCarga CargaConLector(const QString& ruta, const QByteArray& formato, QI
     }
 }
 
-// ---------------------------------------------------------------------------
-// Metafiles: turned into SVG (libwmf's SVG device, libemf2svg), then drawn
-// onto white at the metafile's own size.
-
-struct LiberaApiWmf {
-    void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
-};
-
-int EscribeSvg(char* texto, void* contexto) {
-    static_cast<QByteArray*>(contexto)->append(texto);
-    return 0;
-}
-
-int ReiniciaSvg(void* contexto) {
-    static_cast<QByteArray*>(contexto)->clear();
-    return 0;
-}
-
-// A placeable metafile starts with this key, its frame and its units per inch.
-constexpr quint32 kClaveWmfColocable = 0x9AC6CDD7u;
-
-bool WmfASvg(QByteArray datos, QByteArray& svg, QSize& tam) {
-    const auto* bytes = reinterpret_cast<const uchar*>(datos.constData());
-    const bool colocable =
-        datos.size() >= 22 && qFromLittleEndian<quint32>(bytes) == kClaveWmfColocable;
-    int pulgada = 0;
-    qint64 anchoUnidades = 0, altoUnidades = 0;
-    if (colocable) {
-        const qint16 izquierda = qFromLittleEndian<qint16>(bytes + 6);
-        const qint16 arriba = qFromLittleEndian<qint16>(bytes + 8);
-        const qint16 derecha = qFromLittleEndian<qint16>(bytes + 10);
-        const qint16 abajo = qFromLittleEndian<qint16>(bytes + 12);
-        pulgada = qFromLittleEndian<quint16>(bytes + 14);
-        if (pulgada == 0)
-            return false;
-        anchoUnidades = qint64(derecha) - izquierda;
-        altoUnidades = qint64(abajo) - arriba;
-    }
-
-    wmfAPI* crudo = nullptr;
-    wmfAPI_Options opciones{};
-    opciones.function = wmf_svg_function;
-    // Its errors become our message; nothing goes to the console.
-    const unsigned long banderas = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR;
-    const wmf_error_t creado = wmf_api_create(&crudo, banderas, &opciones);
-    std::unique_ptr<wmfAPI, LiberaApiWmf> api(crudo);
-    if (creado != wmf_E_None || !api)
-        return false;
-    if (wmf_mem_open(api.get(), reinterpret_cast<unsigned char*>(datos.data()),
-                     long(datos.size())) != wmf_E_None)
-        return false;
-    wmfD_Rect marco{};
-    if (wmf_scan(api.get(), 0, &marco) != wmf_E_None)
-        return false;
-
-    if (colocable) {
-        // The picture is the placeable frame, as the system draws it, not the
-        // extent of what is drawn. libwmf's device units are points.
-        tam = QSize(std::max(0, MulDiv(anchoUnidades, kPpiPantalla, pulgada)),
-                    std::max(0, MulDiv(altoUnidades, kPpiPantalla, pulgada)));
-        marco.TL.x = 0;
-        marco.TL.y = 0;
-        marco.BR.x = float(double(anchoUnidades) * 72.0 / pulgada);
-        marco.BR.y = float(double(altoUnidades) * 72.0 / pulgada);
-    } else {
-        unsigned int ancho = 0, alto = 0;
-        if (wmf_display_size(api.get(), &ancho, &alto, kPpiPantalla, kPpiPantalla) != wmf_E_None)
-            return false;
-        tam = QSize(int(std::min<unsigned>(ancho, INT32_MAX)),
-                    int(std::min<unsigned>(alto, INT32_MAX)));
-    }
-    if (tam.isEmpty())
-        return true; // a picture of no pixels: nothing to draw
-
-    wmfStream salida{&svg, EscribeSvg, ReiniciaSvg};
-    wmf_svg_t* dispositivo = WMF_SVG_GetData(api.get());
-    dispositivo->out = &salida;
-    static char descripcion[] = "Folimatic";
-    dispositivo->Description = descripcion;
-    dispositivo->bbox = marco;
-    dispositivo->width = unsigned(tam.width());
-    dispositivo->height = unsigned(tam.height());
-    return wmf_play(api.get(), 0, &marco) == wmf_E_None && !svg.isEmpty();
-}
-
-constexpr quint32 kFirmaEmf = 0x464D4520u; // " EMF"
-
-bool EmfASvg(QByteArray datos, QByteArray& svg, QSize& tam) {
-    const auto* bytes = reinterpret_cast<const uchar*>(datos.constData());
-    if (datos.size() < 88 || qFromLittleEndian<quint32>(bytes) != 1 ||
-        qFromLittleEndian<quint32>(bytes + 40) != kFirmaEmf)
-        return false;
-    // The frame, in hundredths of a millimetre, gives the picture's size.
-    const qint64 izquierda = qFromLittleEndian<qint32>(bytes + 24);
-    const qint64 arriba = qFromLittleEndian<qint32>(bytes + 28);
-    const qint64 derecha = qFromLittleEndian<qint32>(bytes + 32);
-    const qint64 abajo = qFromLittleEndian<qint32>(bytes + 36);
-    tam = QSize(std::max(0, MulDiv(derecha - izquierda, kPpiPantalla, 2540)),
-                std::max(0, MulDiv(abajo - arriba, kPpiPantalla, 2540)));
-
-    generatorOptions opciones{};
-    static char sinPrefijo[] = "";
-    opciones.nameSpace = sinPrefijo;
-    opciones.svgDelimiter = true;
-    opciones.emfplus = false; // the plain records, as the system plays them
-    char* texto = nullptr;
-    size_t largo = 0;
-    const int correcto = emf2svg(datos.data(), size_t(datos.size()), &texto, &largo, &opciones);
-    std::unique_ptr<char, decltype(&std::free)> liberar(texto, &std::free);
-    if (!correcto || !texto || largo == 0)
-        return false;
-    svg = QByteArray(texto, qsizetype(largo));
-    return true;
-}
-
+// Metafiles are drawn by the decoder process, at their own size on white.
 ResultadoCarga CargaMetarchivo(const QString& ruta, QImage& bitmap, bool emf) {
-    QByteArray svg;
-    QSize tam;
-    try {
-        QFile archivo(ruta);
-        if (!archivo.open(QIODevice::ReadOnly))
-            return {false, archivo.errorString()};
-        const QByteArray datos = archivo.readAll();
-        if (!(emf ? EmfASvg(datos, svg, tam) : WmfASvg(datos, svg, tam)))
-            return {false, QString::fromLatin1(kMetarchivoInvalido)};
-    } catch (const std::exception& e) {
-        return {false, QString::fromLocal8Bit(e.what())};
+    Descriptor fd(AbreArchivoRegular(ruta));
+    if (fd.get() < 0) {
+        const int causa = errno;
+        QString error =
+            causa == ENOENT || causa == EINVAL ? NoExiste(ruta) : qt_error_string(causa);
+        return {false, std::move(error)};
     }
-
-    // From here on the picture is put into the bitmap: failures pass to the caller.
-    if (tam.isEmpty()) {
-        bitmap = QImage();
-        return {true, QString()};
-    }
-    QSvgRenderer dibujo(svg);
-    if (!dibujo.isValid())
+    QImage img;
+    const decodificador::ResultadoExterno r = decodificador::Decodifica(
+        fd.get(), emf ? decodificador::Formato::Emf : decodificador::Formato::Wmf, 0, img);
+    switch (r.desenlace) {
+    case decodificador::Desenlace::SinDecodificador:
+        return {false, QString(QStringLiteral("Cannot run the picture decoder ") +
+                               decodificador::RutaDecodificador())};
+    case decodificador::Desenlace::Interrumpido:
         return {false, QString::fromLatin1(kMetarchivoInvalido)};
-    if (!TamanoAdmisible(tam.width(), tam.height()))
-        throw EOutOfResources(QStringLiteral("Out of system resources"));
-    QImage img(tam, QImage::Format_RGB32);
-    if (img.isNull())
-        throw EOutOfResources(QStringLiteral("Out of system resources"));
-    img.fill(Qt::white);
-    {
-        QPainter pintor(&img);
-        dibujo.render(&pintor, QRectF(0, 0, tam.width(), tam.height()));
+    case decodificador::Desenlace::Respondido:
+        break;
     }
-    bitmap = std::move(img);
-    return {true, QString()};
-}
-
-// Lays a picture with alpha over opaque white, in place; the result is 32-bit
-// RGB. False when the picture cannot be changed.
-bool SobreBlanco(QImage& img) {
-    const bool premultiplicada = img.format() == QImage::Format_ARGB32_Premultiplied;
-    if (!premultiplicada && img.format() != QImage::Format_ARGB32)
-        img.convertTo(QImage::Format_ARGB32);
-    const int ancho = img.width();
-    for (int y = 0; y < img.height(); ++y) {
-        auto* fila = reinterpret_cast<QRgb*>(img.scanLine(y));
-        if (!fila)
-            return false;
-        for (int x = 0; x < ancho; ++x) {
-            const QRgb p = fila[x];
-            const uint a = qAlpha(p);
-            if (a == 255)
-                continue;
-            if (a == 0) {
-                fila[x] = 0xFFFFFFFFu;
-                continue;
-            }
-            const uint blanco = 255 - a;
-            auto canal = [&](uint c) {
-                return premultiplicada ? c + blanco : (c * a + 255 * blanco + 127) / 255;
-            };
-            fila[x] = qRgb(int(canal(qRed(p))), int(canal(qGreen(p))), int(canal(qBlue(p))));
-        }
+    switch (r.estado) {
+    case decodificador::Estado::Correcto:
+        bitmap = std::move(img);
+        return {true, QString()};
+    case decodificador::Estado::MetarchivoEnorme:
+        // Putting the picture into the bitmap fails: that passes to the caller.
+        throw EOutOfResources(QString::fromLatin1(kSinRecursos));
+    default:
+        return {false, QString::fromLatin1(kMetarchivoInvalido)};
     }
-    return img.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 void MuestraMensajePdf(const char* texto) {
@@ -328,57 +198,94 @@ ResultadoCarga CargaPNG(const QString& ruta, QImage& bitmap) {
     return CargaConLector(ruta, "png", bitmap);
 }
 
-bool CargaPaginaPdf(QImage& bitmap, const QString& ruta, int calidad) {
-    // Qt PDF carries its own PDFium, so there is no library to find and load.
-    try {
-        {
-            QFile archivo(ruta);
-            if (!archivo.open(QIODevice::ReadOnly)) {
-                MuestraMensajePdf("Error: No se pudo abrir el PDF");
-                return false;
-            }
+int AbreArchivoRegular(const QString& ruta) {
+    const QByteArray nombre = QFile::encodeName(ruta);
+    if (nombre.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // A path descriptor opens nothing: the kind of file is known before any
+    // open, and the file opened below is the one that was looked at.
+    const int camino = ::open(nombre.constData(), O_PATH | O_CLOEXEC);
+    if (camino < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(camino, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(camino);
+        errno = EINVAL;
+        return -1;
+    }
+    char enlace[48];
+    std::snprintf(enlace, sizeof enlace, "/proc/self/fd/%d", camino);
+    int fd = ::open(enlace, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int causa = errno;
+    if (fd < 0 && causa == ENOENT) {
+        // Without /proc: open the path itself without waiting, and make sure
+        // it is still the file that was looked at.
+        fd = ::open(nombre.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        causa = errno;
+        struct stat abierto {};
+        if (fd >= 0 && (::fstat(fd, &abierto) != 0 || !S_ISREG(abierto.st_mode) ||
+                        abierto.st_dev != st.st_dev || abierto.st_ino != st.st_ino)) {
+            ::close(fd);
+            fd = -1;
+            causa = EINVAL;
         }
-        QPdfDocument documento;
-        if (documento.load(ruta) != QPdfDocument::Error::None) {
-            MuestraMensajePdf("Error cargando PDF");
-            return false;
-        }
-        // Only the first page is ever read.
-        const QSizeF puntos = documento.pageCount() > 0 ? documento.pagePointSize(0) : QSizeF();
-        if (!puntos.isValid()) {
-            MuestraMensajePdf("Error cargando página");
-            return false;
-        }
-        const double ppp = calidad == kCalidadImpresion ? 600.0 : 220.0;
-        const double ancho = std::ceil(puntos.width() * ppp / 72.0);
-        const double alto = std::ceil(puntos.height() * ppp / 72.0);
-        if (!TamanoAdmisible(ancho, alto)) {
-            MuestraMensajePdf("Error creando bitmap");
-            return false;
-        }
-        const QSize tam(static_cast<int>(ancho), static_cast<int>(alto));
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ::close(camino);
+    errno = causa;
+    return fd;
+}
 
-        // Annotations and text for LCD screens, at both qualities.
-        QPdfDocumentRenderOptions opciones;
-        opciones.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations |
-                                QPdfDocumentRenderOptions::RenderFlag::OptimizedForLcd);
-        QImage pagina = documento.render(0, tam, opciones);
-        if (pagina.size() != tam) {
-            MuestraMensajePdf("Error creando bitmap");
-            return false;
-        }
-        // The page comes on a transparent background: lay it on opaque white,
-        // in place (a second bitmap of this size would cost as much again).
-        if (!SobreBlanco(pagina)) {
-            MuestraMensajePdf("Error creando bitmap");
-            return false;
-        }
-        bitmap = std::move(pagina);
-        return true;
-    } catch (...) {
-        MuestraMensajePdf("Excepción durante procesamiento");
+bool CargaPaginaPdf(QImage& bitmap, const QString& ruta, int calidad) {
+    Descriptor fd(AbreArchivoRegular(ruta));
+    if (fd.get() < 0) {
+        MuestraMensajePdf("Error: No se pudo abrir el PDF");
         return false;
     }
+    // The page is rendered by the decoder process (Qt PDF, which carries its
+    // own PDFium); the program only receives the pixels.
+    QImage pagina;
+    const decodificador::ResultadoExterno r = decodificador::Decodifica(
+        fd.get(), decodificador::Formato::Pdf,
+        calidad == kCalidadImpresion ? kCalidadImpresion : kCalidadPantalla, pagina);
+    const char* mensaje = nullptr;
+    switch (r.desenlace) {
+    case decodificador::Desenlace::SinDecodificador:
+        // Like a missing PDFium library.
+        mensaje = "Error: No se pudo cargar PDFium.dll";
+        break;
+    case decodificador::Desenlace::Interrumpido:
+        // It crashed, hung or ran out of memory on this file.
+        mensaje = "Excepción durante procesamiento";
+        break;
+    case decodificador::Desenlace::Respondido:
+        switch (r.estado) {
+        case decodificador::Estado::Correcto:
+            break;
+        case decodificador::Estado::PdfNoCarga:
+            mensaje = "Error cargando PDF";
+            break;
+        case decodificador::Estado::PdfSinPagina:
+            mensaje = "Error cargando página";
+            break;
+        case decodificador::Estado::PdfSinBitmap:
+            mensaje = "Error creando bitmap";
+            break;
+        default:
+            mensaje = "Excepción durante procesamiento";
+            break;
+        }
+        break;
+    }
+    if (mensaje) {
+        MuestraMensajePdf(mensaje);
+        return false;
+    }
+    bitmap = std::move(pagina);
+    return true;
 }
 
 ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {

@@ -1,7 +1,11 @@
 #pragma once
 // Reading a picture file into a bitmap: the pictures of variable-image labels
 // and the background picture. The decoder is chosen by the file's extension;
-// a PDF document gives its first page.
+// a PDF document gives its first page. PDF pages and metafiles are decoded by
+// the separate process folimatic-decode (render/DecodificadorExterno.h), so a
+// file that crashes or hangs their libraries fails like any bad file; the
+// other formats are read by Qt's own decoders. No picture may take more than
+// the bound of render/LimiteImagen.h.
 #include <QImage>
 #include <QString>
 #include <stdexcept>
@@ -52,5 +56,17 @@ ResultadoCarga CargaPNG(const QString& ruta, QImage& bitmap);
 // Renders the first page of the PDF document `ruta` onto opaque white in
 // `bitmap` (32-bit RGB) at the resolution of `calidad`: the page size in points
 // × dpi / 72, rounded up. On failure shows one of its messages and returns
-// false, leaving `bitmap` as it was.
+// false, leaving `bitmap` as it was: "Error: No se pudo abrir el PDF", "Error
+// cargando PDF", "Error cargando página", "Error creando bitmap" (also for a
+// page larger than the bound on a picture's memory), "Excepción durante
+// procesamiento" (also when the decoder crashed, hung or ran out of memory on
+// the file) and "Error: No se pudo cargar PDFium.dll" (the decoder cannot be
+// started).
 bool CargaPaginaPdf(QImage& bitmap, const QString& ruta, int calidad);
+
+// Opens `ruta` for reading when it is a regular file (links followed), and
+// returns its descriptor (close-on-exec), or -1 with errno set: EINVAL for a
+// folder, pipe, socket or device, which is refused before it is opened, so
+// that nothing blocks on a pipe nor wakes a device. Every picture and PDF the
+// program reads is opened through here.
+int AbreArchivoRegular(const QString& ruta);

@@ -4,6 +4,7 @@
 #include "model/MyLabel.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "render/LimiteImagen.h"
 
 #include <QPainter>
 
@@ -20,6 +21,12 @@ void MyLabel::DibujaImagen() {
         return;
     }
     const int W = width(), H = height();
+    // A label larger than any picture may be shows nothing.
+    if (!ImagenAdmisible(std::max(W, 1), std::max(H, 1))) {
+        Picture = QImage();
+        update();
+        throw EOutOfResources(QStringLiteral("Out of system resources"));
+    }
     Picture = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
     Picture.fill(Qt::white);
 
@@ -71,7 +78,11 @@ void MyLabel::EstiraImagen() {
             MensajeError(QStringLiteral("Tamaño inválido"));
             return;
         }
-        QImage estirada = pBitmap->scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A label larger than any picture may be gets none, as when the
+        // system has no memory for the stretched picture.
+        QImage estirada;
+        if (ImagenAdmisible(W, H))
+            estirada = pBitmap->scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (estirada.isNull()) {
             constexpr unsigned error = 8; // not enough memory
             MensajeError(

@@ -1,13 +1,13 @@
 #include "render/QR.h"
 
 #include "model/Archivos.h"
+#include "render/LimiteImagen.h"
 
 #include <qrencode.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -25,7 +25,8 @@ constexpr QRgb kBlanco = 0xFFFFFFFF;
 QImage DibujaSimbolo(const QRcode& qr, int escala) {
     const int n = qr.width;
     const qint64 lado = qint64(n + 2) * escala;
-    if (n <= 0 || lado > std::numeric_limits<int>::max())
+    // A label tens of thousands of pixels wide asks for more than any picture may take.
+    if (n <= 0 || !ImagenAdmisible(double(lado), double(lado)))
         return {};
     QImage img(static_cast<int>(lado), static_cast<int>(lado), QImage::Format_RGB32);
     if (img.isNull())
@@ -54,6 +55,10 @@ bool GeneraQR(const QString& texto, QImage& destino, int anchoEtiqueta) {
         if (utf8.empty())
             return false;
         utf8 = ExpandeSaltos(std::move(utf8));
+        // No QR symbol holds more than 7089 characters (digits at level L):
+        // a longer text is refused before libqrencode works through it.
+        if (utf8.size() > 7089)
+            return false;
 
         SimboloQR qr(QRcode_encodeString(utf8.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
         if (!qr || qr->width <= 0)

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "render/LimiteImagen.h"
 
 #include <QImage>
 #include <cstdlib>
@@ -173,6 +174,8 @@ QImage* ZintWrapper::ToBitmap() {
     }
     const int ancho = m_sym->bitmap_width;
     const int alto = m_sym->bitmap_height;
+    if (!ImagenAdmisible(ancho, alto))
+        return nullptr;
     auto imagen = std::make_unique<QImage>(ancho, alto, QImage::Format_RGB32);
     if (imagen->isNull())
         return nullptr;

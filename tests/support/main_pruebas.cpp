@@ -1,5 +1,6 @@
 // Test main: a headless Qt application with its own empty settings folder.
 #include "app/Aplicacion.h"
+#include "render/DecodificadorExterno.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QDir(config.path()).absolutePath().toLocal8Bit());
 
     Aplicacion app(argc, argv);
+    // The picture decoder is not beside the test programs.
+    decodificador::FijaRutaDecodificador(QStringLiteral(FOLIMATIC_BIN_DIR "/folimatic-decode"));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,274 @@
+// What decoding PDF pages and metafiles in the separate decoder process costs:
+// each picture decoded in this process (the decoders called directly) and
+// through folimatic-decode (CargaImagen, as the program does), in the same
+// run. The difference is the price of the isolation: process round trip,
+// pixels handed over in shared memory, and mapping them here.
+#include "Decodificadores.h"
+#include "platform/Dialogos.h"
+#include "render/CargaImagen.h"
+#include "render/DecodificadorExterno.h"
+#include "render/LimiteImagen.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A failed load would show a message box; here it only counts.
+class DialogosMudos : public plataforma::Dialogos {
+public:
+    int CajaMensaje(QWidget*, const QString&, const QString&, plataforma::Botones,
+                    plataforma::Icono) override {
+        ++mensajes;
+        return plataforma::idOK;
+    }
+    void MensajeSimple(const QString&) override { ++mensajes; }
+    int EjecutaModal(QDialog&) override { return QDialog::Rejected; }
+    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
+    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
+    QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QFont> Fuente(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
+    bool AbreConEscritorio(const QUrl&) override { return false; }
+    QString AplicacionPredeterminada(const QString&) override { return {}; }
+    int mensajes = 0;
+};
+
+// The sample files, written once for the whole run.
+class Muestras {
+public:
+    static Muestras& Una() {
+        static Muestras m;
+        return m;
+    }
+    QString pdf, wmf, emf;
+    bool valida = false;
+
+private:
+    Muestras() {
+        if (!dir.isValid())
+            return;
+        pdf = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
+        wmf = QDir(dir.path()).filePath(QStringLiteral("a.wmf"));
+        emf = QDir(dir.path()).filePath(QStringLiteral("a.emf"));
+        valida = EscribeA4() && Escribe(wmf, Wmf()) && Escribe(emf, Emf());
+    }
+
+    // An A4 page (595 × 842 points) with text and shapes, as forms have.
+    bool EscribeA4() {
+        QPdfWriter escritor(pdf);
+        escritor.setResolution(72);
+        escritor.setPageSize(QPageSize(QSizeF(595, 842), QPageSize::Point));
+        escritor.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p;
+        if (!p.begin(&escritor))
+            return false;
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        for (int i = 0; i < 40; ++i)
+            p.drawText(QPointF(50, 60 + i * 18),
+                       QStringLiteral("Line %1 of a printed form").arg(i));
+        p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
+        p.drawEllipse(QRectF(380, 600, 150, 150));
+        return p.end();
+    }
+
+    static bool Escribe(const QString& ruta, const QByteArray& datos) {
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
+    }
+
+    // Little-endian records.
+    struct Bytes {
+        QByteArray b;
+        Bytes& u16(quint16 v) {
+            char c[2];
+            qToLittleEndian(v, c);
+            b.append(c, 2);
+            return *this;
+        }
+        Bytes& u32(quint32 v) {
+            char c[4];
+            qToLittleEndian(v, c);
+            b.append(c, 4);
+            return *this;
+        }
+        Bytes& i32(qint32 v) { return u32(quint32(v)); }
+    };
+
+    // A placeable WMF of 800 × 600 pixels with 200 filled rectangles.
+    static QByteArray Wmf() {
+        Bytes regs;
+        auto reg = [&](quint16 funcion, const Bytes& params) {
+            regs.u32(3 + quint32(params.b.size()) / 2).u16(funcion);
+            regs.b.append(params.b);
+        };
+        reg(0x020B, Bytes().u16(0).u16(0));     // SETWINDOWORG
+        reg(0x020C, Bytes().u16(600).u16(800)); // SETWINDOWEXT
+        reg(0x02FC, Bytes().u16(0).u32(0x000000FF).u16(0));
+        reg(0x012D, Bytes().u16(0));
+        for (int i = 0; i < 200; ++i) {
+            const quint16 x = quint16((i * 37) % 760), y = quint16((i * 53) % 560);
+            reg(0x041B, Bytes().u16(y + 40).u16(x + 40).u16(y).u16(x));
+        }
+        reg(0x0000, Bytes());
+        Bytes cab;
+        cab.u16(1).u16(9).u16(0x0300).u32(9 + quint32(regs.b.size()) / 2).u16(1).u32(8).u16(0);
+        Bytes colocable;
+        colocable.u32(0x9AC6CDD7).u16(0).u16(0).u16(0).u16(800).u16(600).u16(96).u32(0);
+        quint16 suma = 0;
+        for (int i = 0; i < colocable.b.size(); i += 2)
+            suma ^= qFromLittleEndian<quint16>(colocable.b.constData() + i);
+        colocable.u16(suma);
+        return colocable.b + cab.b + regs.b;
+    }
+
+    // An EMF of 800 × 600 pixels with 200 filled rectangles.
+    static QByteArray Emf() {
+        Bytes regs;
+        int n = 1;
+        auto reg = [&](quint32 tipo, const Bytes& cuerpo) {
+            regs.u32(tipo).u32(8 + quint32(cuerpo.b.size()));
+            regs.b.append(cuerpo.b);
+            ++n;
+        };
+        reg(39, Bytes().u32(1).u32(0).u32(0x000000FF).u32(0));
+        reg(37, Bytes().u32(1));
+        for (int i = 0; i < 200; ++i) {
+            const int x = (i * 37) % 760, y = (i * 53) % 560;
+            reg(43, Bytes().i32(x).i32(y).i32(x + 40).i32(y + 40));
+        }
+        reg(14, Bytes().u32(0).u32(16).u32(20));
+        Bytes cab;
+        cab.u32(1).u32(108);
+        cab.i32(0).i32(0).i32(799).i32(599);
+        cab.i32(0).i32(0).i32(21167).i32(15875);
+        cab.u32(0x464D4520).u32(0x10000).u32(quint32(108 + regs.b.size())).u32(quint32(n));
+        cab.u16(2).u16(0).u32(0).u32(0).u32(0);
+        cab.i32(1920).i32(1080).i32(508).i32(286);
+        cab.u32(0).u32(0).u32(0).i32(508000).i32(285750);
+        return cab.b + regs.b;
+    }
+
+    QTemporaryDir dir;
+};
+
+QByteArray Lee(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The same picture decoded in this process: the file read and decoded.
+void EnProceso(benchmark::State& state, const QString& ruta, decodificador::Formato formato,
+               int calidad) {
+    if (!Muestras::Una().valida) {
+        state.SkipWithError("cannot write the samples");
+        return;
+    }
+    auto decodifica = [&](QImage& img) {
+        const QByteArray datos = Lee(ruta);
+        const decodificador::Estado e =
+            formato == decodificador::Formato::Pdf
+                ? decodificador::DecodificaPdf(datos, calidad, kBytesMaximosImagen, {}, img)
+                : decodificador::DecodificaMetarchivo(datos, formato, kBytesMaximosImagen, {}, img);
+        return e == decodificador::Estado::Correcto && !img.isNull();
+    };
+    // Once before the timing, as in the other process: the memory of the
+    // first picture is fresh in both.
+    QImage previa;
+    if (!decodifica(previa)) {
+        state.SkipWithError("the picture did not decode");
+        return;
+    }
+    previa = QImage();
+    for (auto _ : state) {
+        QImage img;
+        if (!decodifica(img)) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+// Through the decoder process, as the program loads it (the process started
+// before the timing, as it is after the first picture).
+void EnDecodificador(benchmark::State& state, const QString& ruta, int calidad) {
+    if (!Muestras::Una().valida) {
+        state.SkipWithError("cannot write the samples");
+        return;
+    }
+    auto propios = std::make_unique<DialogosMudos>();
+    auto* mudos = propios.get();
+    auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    QImage previa;
+    if (!CargaImagen(ruta, previa, calidad).ok) {
+        state.SkipWithError("the decoder did not answer (folimatic-decode beside the benchmark?)");
+    } else {
+        previa = QImage();
+        for (auto _ : state) {
+            QImage img;
+            const ResultadoCarga r = CargaImagen(ruta, img, calidad);
+            if (!r.ok || img.isNull() || mudos->mensajes) {
+                state.SkipWithError("the picture did not load");
+                break;
+            }
+            benchmark::DoNotOptimize(img.constBits());
+        }
+    }
+    plataforma::InstalaDialogos(std::move(anteriores));
+}
+
+} // namespace
+
+static void BM_PdfA4EnProceso(benchmark::State& state) {
+    EnProceso(state, Muestras::Una().pdf, decodificador::Formato::Pdf, int(state.range(0)));
+}
+static void BM_PdfA4EnDecodificador(benchmark::State& state) {
+    EnDecodificador(state, Muestras::Una().pdf, int(state.range(0)));
+}
+// 0: screen quality (1819 × 2573); 1: print quality (4959 × 7017).
+BENCHMARK(BM_PdfA4EnProceso)->Arg(0)->Arg(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfA4EnDecodificador)->Arg(0)->Arg(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+
+static void BM_WmfEnProceso(benchmark::State& state) {
+    EnProceso(state, Muestras::Una().wmf, decodificador::Formato::Wmf, 0);
+}
+static void BM_WmfEnDecodificador(benchmark::State& state) {
+    EnDecodificador(state, Muestras::Una().wmf, 0);
+}
+BENCHMARK(BM_WmfEnProceso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WmfEnDecodificador)->Unit(benchmark::kMillisecond);
+
+static void BM_EmfEnProceso(benchmark::State& state) {
+    EnProceso(state, Muestras::Una().emf, decodificador::Formato::Emf, 0);
+}
+static void BM_EmfEnDecodificador(benchmark::State& state) {
+    EnDecodificador(state, Muestras::Una().emf, 0);
+}
+BENCHMARK(BM_EmfEnProceso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmfEnDecodificador)->Unit(benchmark::kMillisecond);
+
+// Starting the decoder and decoding a small metafile: what the first picture
+// of a session pays once.
+static void BM_ArranqueDelDecodificador(benchmark::State& state) {
+    if (!Muestras::Una().valida) {
+        state.SkipWithError("cannot write the samples");
+        return;
+    }
+    for (auto _ : state) {
+        decodificador::TerminaDecodificador();
+        QImage img;
+        if (!CargaImagen(Muestras::Una().emf, img, 0).ok) {
+            state.SkipWithError("the decoder did not answer");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ArranqueDelDecodificador)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,252 @@
+// folimatic-decode: the program's picture decoder. It decodes PDF pages and
+// metafiles that the program sends it, one at a time, and hands the pixels
+// back in the program's picture memory (see render/ProtocoloDecodificador.h). A file
+// that crashes, hangs or exhausts the libraries ends this process only.
+#include "Decodificadores.h"
+#include "platform/Memoria.h"
+#include "render/LimiteImagen.h"
+#include "render/ProtocoloDecodificador.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace decodificador;
+
+namespace {
+
+// Address space of the whole process: the libraries, the file, the decoder's
+// own picture of a page and the picture memory, each within the bound.
+constexpr rlim_t kMemoriaProceso = rlim_t(2) * kBytesMaximosImagen + (rlim_t(1) << 30);
+
+void Cierra(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Waits for the next request with its two descriptors; false when the
+// program has closed the channel or sent something that is not a request.
+bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
+    iovec parte{&p, sizeof p};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    mensaje.msg_control = control;
+    mensaje.msg_controllen = sizeof control;
+    ssize_t n;
+    do {
+        n = ::recvmsg(canal, &mensaje, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    fdArchivo = fdMemoria = -1;
+    int recibidos = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < cuantos; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (recibidos == 0)
+                fdArchivo = fd;
+            else if (recibidos == 1)
+                fdMemoria = fd;
+            else
+                ::close(fd);
+            ++recibidos;
+        }
+    }
+    if (n == ssize_t(sizeof p) && recibidos == 2 && p.firma == kFirmaPeticion &&
+        p.version == kVersionProtocolo)
+        return true;
+    Cierra(fdArchivo);
+    Cierra(fdMemoria);
+    return false;
+}
+
+// The whole file; an empty array when it cannot be read.
+QByteArray LeeTodo(int fd) {
+    QByteArray datos;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        datos.reserve(qsizetype(st.st_size));
+    char bloque[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        datos.append(bloque, n);
+    }
+    return datos;
+}
+
+// The program's picture memory, kept mapped from one picture to the next
+// (the program sends it with every request; the same memory is not mapped
+// again).
+class MemoriaImagen {
+public:
+    ~MemoriaImagen() { Desmapea(); }
+
+    // Takes the memory sent with a request (and closes its descriptor);
+    // false when it cannot be mapped.
+    bool Usa(int fd) {
+        struct stat st {};
+        const bool leida = ::fstat(fd, &st) == 0;
+        if (leida && direccion_ && st.st_dev == dispositivo_ && st.st_ino == nodo_ &&
+            size_t(st.st_size) == largo_) {
+            ::close(fd);
+            return true;
+        }
+        Desmapea();
+        if (!leida || st.st_size <= 0) {
+            ::close(fd);
+            return false;
+        }
+        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (p == MAP_FAILED)
+            return false;
+        direccion_ = p;
+        largo_ = size_t(st.st_size);
+        dispositivo_ = st.st_dev;
+        nodo_ = st.st_ino;
+        return true;
+    }
+
+    // A picture of `tam` drawn straight into the memory; null when it does not fit.
+    QImage Lienzo(QSize tam) const {
+        const qint64 bytesPorLinea = qint64(tam.width()) * 4;
+        if (!direccion_ || tam.isEmpty() || bytesPorLinea * tam.height() > qint64(largo_))
+            return {};
+        return QImage(static_cast<uchar*>(direccion_), tam.width(), tam.height(),
+                      qsizetype(bytesPorLinea), QImage::Format_RGB32);
+    }
+
+    // Puts `imagen` into the memory unless it was drawn there; false when it
+    // does not fit.
+    bool Entrega(const QImage& imagen) const {
+        const qint64 bytesPorLinea = qint64(imagen.width()) * 4;
+        if (!direccion_ || imagen.format() != QImage::Format_RGB32 ||
+            bytesPorLinea * imagen.height() > qint64(largo_))
+            return false;
+        if (imagen.constBits() != direccion_) {
+            for (int y = 0; y < imagen.height(); ++y)
+                std::memcpy(static_cast<char*>(direccion_) + y * bytesPorLinea,
+                            imagen.constScanLine(y), size_t(bytesPorLinea));
+        }
+        return true;
+    }
+
+private:
+    void Desmapea() {
+        if (direccion_)
+            ::munmap(direccion_, largo_);
+        direccion_ = nullptr;
+        largo_ = 0;
+    }
+    void* direccion_ = nullptr;
+    size_t largo_ = 0;
+    dev_t dispositivo_ = 0;
+    ino_t nodo_ = 0;
+};
+
+bool EnviaRespuesta(int canal, const Respuesta& r) {
+    iovec parte{const_cast<Respuesta*>(&r), sizeof r};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    ssize_t n;
+    do {
+        n = ::sendmsg(canal, &mensaje, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n == ssize_t(sizeof r);
+}
+
+Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria) {
+    const QByteArray datos = LeeTodo(fdArchivo);
+    const qint64 bytesMaximos =
+        qint64(std::min<quint64>(p.bytesMaximos, quint64(kBytesMaximosImagen)));
+    const Lienzo lienzo = [&memoria](QSize tam) { return memoria.Lienzo(tam); };
+    QImage imagen;
+    Respuesta r;
+    switch (p.formato) {
+    case Formato::Pdf:
+        r.estado = DecodificaPdf(datos, p.calidad, bytesMaximos, lienzo, imagen);
+        break;
+    case Formato::Wmf:
+    case Formato::Emf:
+        r.estado = DecodificaMetarchivo(datos, p.formato, bytesMaximos, lienzo, imagen);
+        break;
+    default:
+        r.estado = Estado::MetarchivoMalo;
+        break;
+    }
+    if (r.estado == Estado::Correcto && !imagen.isNull()) {
+        if (!memoria.Entrega(imagen)) {
+            r.estado = p.formato == Formato::Pdf ? Estado::PdfSinBitmap : Estado::MetarchivoEnorme;
+            return r;
+        }
+        r.ancho = imagen.width();
+        r.alto = imagen.height();
+        r.bytesPorLinea = qint64(imagen.width()) * 4;
+    }
+    return r;
+}
+
+} // namespace
+int main(int argc, char** argv) {
+    // Die with the program; and do not start for a program that is gone.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc >= 3 && std::string_view(argv[1]) == "--padre" &&
+        ::getppid() != pid_t(std::atol(argv[2])))
+        return 1;
+
+    // A crash on a bad file leaves no core file; memory is bounded.
+    const rlimit sinCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &sinCore);
+    const rlimit memoria{kMemoriaProceso, kMemoriaProceso};
+    ::setrlimit(RLIMIT_AS, &memoria);
+    ::signal(SIGPIPE, SIG_IGN);
+    plataforma::AjustaMemoria();
+
+    // No window system: fonts and painting only.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argcQt = 1;
+    QGuiApplication app(argcQt, argv);
+
+    const int canal = kDescriptorCanal;
+    MemoriaImagen memoriaImagen;
+    for (;;) {
+        Peticion p;
+        int fdArchivo = -1, fdMemoria = -1;
+        if (!RecibePeticion(canal, p, fdArchivo, fdMemoria))
+            return 0; // the program has closed the channel (or broke the protocol)
+        if (!memoriaImagen.Usa(fdMemoria))
+            return 1;
+        // Should the program stop waiting without ending this process, a
+        // picture still ends within about the same time.
+        ::alarm(p.milisegundos / 1000 + 2);
+        const Respuesta r = Atiende(p, fdArchivo, memoriaImagen);
+        Cierra(fdArchivo);
+        const bool enviada = EnviaRespuesta(canal, r);
+        ::alarm(0);
+        if (!enviada)
+            return 0;
+    }
+}

@@ -1,0 +1,401 @@
+#include "render/DecodificadorExterno.h"
+
+#include "render/LimiteImagen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace decodificador {
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// The most descriptors read beside one answer; more are a broken answer.
+constexpr int kDescriptoresMaximos = 4;
+
+void Cierra(int& fd) {
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+class Decodificador {
+public:
+    ~Decodificador() {
+        Termina();
+        if (memoria_)
+            ::munmap(const_cast<void*>(memoria_), size_t(kBytesMaximosImagen));
+        Cierra(fdMemoria_);
+    }
+
+    void FijaRuta(const QString& r) {
+        std::lock_guard bloqueo(mutex_);
+        rutaFijada_ = r;
+    }
+    QString Ruta() {
+        std::lock_guard bloqueo(mutex_);
+        return RutaSinBloqueo();
+    }
+    void FijaLimite(std::chrono::milliseconds l) {
+        std::lock_guard bloqueo(mutex_);
+        limite_ = l;
+    }
+    std::chrono::milliseconds Limite() {
+        std::lock_guard bloqueo(mutex_);
+        return limite_;
+    }
+    pid_t Pid() {
+        std::lock_guard bloqueo(mutex_);
+        RecogeSiTermino();
+        return pid_;
+    }
+    void TerminaDecodificador() {
+        std::lock_guard bloqueo(mutex_);
+        Termina();
+    }
+
+    ResultadoExterno Decodifica(int fd, Formato formato, int calidad, QImage& salida);
+
+private:
+    QString RutaSinBloqueo() const {
+        if (!rutaFijada_.isEmpty())
+            return rutaFijada_;
+        // Beside the program's executable (QCoreApplication's answer needs
+        // an application object; /proc gives the same without one).
+        QString carpeta =
+            QCoreApplication::instance()
+                ? QCoreApplication::applicationDirPath()
+                : QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+        return QDir(carpeta).filePath(QStringLiteral("folimatic-decode"));
+    }
+
+    bool Inicia();
+    bool PreparaMemoria();
+    void Termina();
+    void RecogeSiTermino();
+    bool EnviaPeticion(const Peticion& p, int fdArchivo);
+    ResultadoExterno EsperaRespuesta(Reloj::time_point limite, Formato formato, QImage& salida);
+    enum class Copia { Hecha, Invalida, SinMemoria };
+    Copia CopiaImagen(const Respuesta& r, QImage& salida) const;
+
+    std::mutex mutex_;
+    QString rutaFijada_;
+    QString rutaEnUso_;
+    std::chrono::milliseconds limite_ = kLimiteTiempoPredeterminado;
+    pid_t pid_ = 0;
+    int canal_ = -1;
+    // The picture memory (see ProtocoloDecodificador.h), mapped for reading.
+    int fdMemoria_ = -1;
+    const void* memoria_ = nullptr;
+};
+
+Decodificador& Unico() {
+    static Decodificador d;
+    return d;
+}
+
+bool Decodificador::Inicia() {
+    const QString ruta = RutaSinBloqueo();
+    int par[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, par) != 0)
+        return false;
+    // The decoder's end becomes its descriptor 3: keep it away from 3 here,
+    // where duplicating it onto itself would leave it closed on exec.
+    if (par[1] == kDescriptorCanal) {
+        const int otro = ::fcntl(par[1], F_DUPFD_CLOEXEC, kDescriptorCanal + 1);
+        ::close(par[1]);
+        par[1] = otro;
+        if (otro < 0) {
+            ::close(par[0]);
+            return false;
+        }
+    }
+
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acciones, par[1], kDescriptorCanal);
+    // Nothing else of the program reaches the decoder.
+    posix_spawn_file_actions_addclosefrom_np(&acciones, kDescriptorCanal + 1);
+
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    sigset_t ninguna, todas;
+    sigemptyset(&ninguna);
+    sigfillset(&todas);
+    posix_spawnattr_setsigmask(&atributos, &ninguna);
+    posix_spawnattr_setsigdefault(&atributos, &todas);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const std::string programa = QFile::encodeName(ruta).toStdString();
+    const std::string padre = std::to_string(::getpid());
+    std::string opcion = "--padre";
+    std::vector<char*> argumentos{const_cast<char*>(programa.c_str()), opcion.data(),
+                                  const_cast<char*>(padre.c_str()), nullptr};
+    pid_t pid = 0;
+    const int error =
+        ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argumentos.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    posix_spawnattr_destroy(&atributos);
+    ::close(par[1]);
+    if (error != 0) {
+        ::close(par[0]);
+        return false;
+    }
+    pid_ = pid;
+    canal_ = par[0];
+    rutaEnUso_ = ruta;
+    return true;
+}
+
+void Decodificador::Termina() {
+    Cierra(canal_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = 0;
+}
+
+void Decodificador::RecogeSiTermino() {
+    if (pid_ <= 0)
+        return;
+    const pid_t r = ::waitpid(pid_, nullptr, WNOHANG);
+    // Ended, or no longer our child to wait for (ECHILD): gone either way.
+    if (r == pid_ || (r < 0 && errno == ECHILD)) {
+        pid_ = 0;
+        Cierra(canal_);
+    }
+}
+
+bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo) {
+    iovec parte{const_cast<Peticion*>(&p), sizeof p};
+    const int descriptores[2] = {fdArchivo, fdMemoria_};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptores)] = {};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    mensaje.msg_control = control;
+    mensaje.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&mensaje);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof descriptores);
+    std::memcpy(CMSG_DATA(c), descriptores, sizeof descriptores);
+    ssize_t n;
+    do {
+        // A decoder that has gone must not kill the program with SIGPIPE.
+        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n == ssize_t(sizeof p);
+}
+
+bool Decodificador::PreparaMemoria() {
+    if (memoria_)
+        return true;
+    const int fd = ::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return false;
+    // Its size never changes, so the decoder cannot pull pages from under the
+    // program's mapping; only the pages of pictures take memory.
+    void* p = MAP_FAILED;
+    if (::ftruncate(fd, off_t(kBytesMaximosImagen)) == 0 &&
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
+        p = ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    fdMemoria_ = fd;
+    memoria_ = p;
+    return true;
+}
+
+// The answer's pixels copied out of the picture memory into a picture of the
+// program's own, which the next picture cannot touch.
+Decodificador::Copia Decodificador::CopiaImagen(const Respuesta& r, QImage& salida) const {
+    if (r.ancho == 0 && r.alto == 0) {
+        salida = QImage();
+        return Copia::Hecha;
+    }
+    if (r.ancho <= 0 || r.alto <= 0 || !ImagenAdmisible(double(r.ancho), double(r.alto)) ||
+        r.bytesPorLinea != qint64(r.ancho) * 4 || r.bytesPorLinea * r.alto > kBytesMaximosImagen)
+        return Copia::Invalida;
+    QImage img(r.ancho, r.alto, QImage::Format_RGB32);
+    if (img.isNull())
+        return Copia::SinMemoria;
+    const auto* origen = static_cast<const uchar*>(memoria_);
+    const size_t bytes = size_t(r.bytesPorLinea);
+    if (img.bytesPerLine() == r.bytesPorLinea) {
+        std::memcpy(img.bits(), origen, bytes * size_t(r.alto));
+    } else {
+        for (int y = 0; y < r.alto; ++y)
+            std::memcpy(img.scanLine(y), origen + size_t(y) * bytes, bytes);
+    }
+    salida = std::move(img);
+    return Copia::Hecha;
+}
+
+ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Formato formato,
+                                                QImage& salida) {
+    // Wait for the answer until the time limit; the clock, not the count of
+    // wake-ups, decides.
+    for (;;) {
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
+        if (resta <= 0)
+            return {Desenlace::Interrumpido, Estado::Correcto};
+        pollfd espera{canal_, POLLIN, 0};
+        const int listo = ::poll(&espera, 1, int(std::min<long long>(resta, 60 * 1000)));
+        if (listo > 0)
+            break;
+        if (listo < 0 && errno != EINTR)
+            return {Desenlace::Interrumpido, Estado::Correcto};
+    }
+
+    Respuesta r;
+    iovec parte{&r, sizeof r};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    mensaje.msg_control = control;
+    mensaje.msg_controllen = sizeof control;
+    ssize_t n;
+    do {
+        n = ::recvmsg(canal_, &mensaje, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+
+    // Every descriptor that came is ours to close, whatever the answer.
+    std::vector<int> recibidos;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < cuantos; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            recibidos.push_back(fd);
+        }
+    }
+    struct Cerrar {
+        std::vector<int>& fds;
+        ~Cerrar() {
+            for (int& fd : fds)
+                Cierra(fd);
+        }
+    } cerrar{recibidos};
+
+    // No answer at all: the decoder has ended (crashed, killed, out of memory).
+    if (n != ssize_t(sizeof r) || (mensaje.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        r.firma != kFirmaRespuesta || quint32(r.estado) > kUltimoEstado || !recibidos.empty())
+        return {Desenlace::Interrumpido, Estado::Correcto};
+    const bool dePdf =
+        r.estado == Estado::Correcto || (quint32(r.estado) >= 1 && quint32(r.estado) <= 4);
+    const bool deMetarchivo = r.estado == Estado::Correcto || r.estado == Estado::MetarchivoMalo ||
+                              r.estado == Estado::MetarchivoEnorme;
+    if ((formato == Formato::Pdf && !dePdf) || (formato != Formato::Pdf && !deMetarchivo))
+        return {Desenlace::Interrumpido, Estado::Correcto};
+    if (r.estado != Estado::Correcto)
+        return {Desenlace::Respondido, r.estado};
+    switch (CopiaImagen(r, salida)) {
+    case Copia::Hecha:
+        return {Desenlace::Respondido, Estado::Correcto};
+    case Copia::SinMemoria:
+        // The program itself has no memory for the picture.
+        return {Desenlace::Respondido,
+                formato == Formato::Pdf ? Estado::PdfSinBitmap : Estado::MetarchivoEnorme};
+    case Copia::Invalida:
+        break;
+    }
+    return {Desenlace::Interrumpido, Estado::Correcto};
+}
+
+ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad, QImage& salida) {
+    std::lock_guard bloqueo(mutex_);
+    const auto comienzo = Reloj::now();
+    Peticion p;
+    p.formato = formato;
+    p.calidad = calidad;
+    p.milisegundos = quint32(std::clamp<long long>(limite_.count(), 1, INT32_MAX));
+    p.bytesMaximos = quint64(kBytesMaximosImagen);
+
+    // A decoder that died between two pictures, or one of another executable,
+    // is replaced before the request; a request it could not take is sent
+    // once more to a new one.
+    RecogeSiTermino();
+    if (pid_ > 0 && rutaEnUso_ != RutaSinBloqueo())
+        Termina();
+    bool enviada = false;
+    for (int intento = 0; intento < 2 && !enviada; ++intento) {
+        if (pid_ <= 0 && (!PreparaMemoria() || !Inicia()))
+            return {Desenlace::SinDecodificador, Estado::Correcto};
+        enviada = EnviaPeticion(p, fd);
+        if (!enviada)
+            Termina();
+    }
+    if (!enviada)
+        return {Desenlace::Interrumpido, Estado::Correcto};
+
+    const ResultadoExterno r = EsperaRespuesta(comienzo + limite_, formato, salida);
+    // A decoder that did not answer properly is not trusted with another picture.
+    if (r.desenlace == Desenlace::Interrumpido)
+        Termina();
+    return r;
+}
+
+} // namespace
+
+void FijaRutaDecodificador(const QString& ruta) {
+    Unico().FijaRuta(ruta);
+}
+
+QString RutaDecodificador() {
+    return Unico().Ruta();
+}
+
+void FijaLimiteTiempo(std::chrono::milliseconds limite) {
+    Unico().FijaLimite(limite);
+}
+
+std::chrono::milliseconds LimiteTiempo() {
+    return Unico().Limite();
+}
+
+pid_t PidDecodificador() {
+    return Unico().Pid();
+}
+
+void TerminaDecodificador() {
+    Unico().TerminaDecodificador();
+}
+
+ResultadoExterno Decodifica(int fd, Formato formato, int calidad, QImage& salida) {
+    return Unico().Decodifica(fd, formato, calidad, salida);
+}
+
+} // namespace decodificador

@@ -1,0 +1,67 @@
+#pragma once
+// What the program and its picture decoder `folimatic-decode` say to each
+// other. The decoder is a separate process of ours that turns PDF pages and
+// metafiles into pixels, so that a file that crashes, hangs or exhausts those
+// libraries costs one failed picture and never the program.
+//
+// The channel is a local socket pair of packets (SOCK_SEQPACKET); the decoder
+// has its end as descriptor 3. One request is answered before the next is
+// sent:
+//   program -> decoder: Peticion, with two descriptors beside it
+//                       (SCM_RIGHTS): the picture file opened for reading,
+//                       and the picture memory;
+//   decoder -> program: Respuesta; the pixels, when there are any, are at the
+//                       start of the picture memory.
+// The picture memory is a memory file (memfd) that the program makes once,
+// `bytesMaximos` long and sealed against shrinking and growing, and that both
+// processes keep mapped: pages that stay mapped cost no page faults on the
+// next picture, which is what keeps the separate process cheap. The decoder
+// ends when the program closes its end, and is killed when the program dies.
+#include <cstdint>
+
+namespace decodificador {
+
+inline constexpr std::uint32_t kFirmaPeticion = 0x43454446;  // "FDEC"
+inline constexpr std::uint32_t kFirmaRespuesta = 0x52454446; // "FDER"
+inline constexpr std::uint32_t kVersionProtocolo = 1;
+// The descriptor of the channel in the decoder.
+inline constexpr int kDescriptorCanal = 3;
+
+enum class Formato : std::uint32_t { Pdf = 1, Wmf = 2, Emf = 3 };
+
+// The result of one picture. The first group are the failures of a PDF page,
+// then those of a metafile; the program shows or returns each with its text.
+enum class Estado : std::uint32_t {
+    Correcto = 0,        // the pixels are in the picture memory (none for a picture of no pixels)
+    PdfNoCarga = 1,      // "Error cargando PDF"
+    PdfSinPagina = 2,    // "Error cargando página"
+    PdfSinBitmap = 3,    // "Error creando bitmap"
+    PdfExcepcion = 4,    // "Excepción durante procesamiento"
+    MetarchivoMalo = 5,  // "Metafile is not valid"
+    MetarchivoEnorme = 6 // larger than the bound on a picture's memory
+};
+inline constexpr std::uint32_t kUltimoEstado = 6;
+
+struct Peticion {
+    std::uint32_t firma = kFirmaPeticion;
+    std::uint32_t version = kVersionProtocolo;
+    Formato formato = Formato::Pdf;
+    std::int32_t calidad = 0;       // PDF pages: 1 print quality, else screen
+    std::uint32_t milisegundos = 0; // the program's time limit for this picture
+    std::uint32_t reservado = 0;
+    std::uint64_t bytesMaximos = 0; // the bound on the picture's pixels: the memory's size
+};
+
+// Pixels are 32-bit RGB (QImage::Format_RGB32, 0xffRRGGBB), rows of
+// `bytesPorLinea` = 4 × `ancho` bytes, top row first.
+struct Respuesta {
+    std::uint32_t firma = kFirmaRespuesta;
+    Estado estado = Estado::Correcto;
+    std::int32_t ancho = 0;
+    std::int32_t alto = 0;
+    std::int64_t bytesPorLinea = 0;
+};
+
+static_assert(sizeof(Peticion) == 32 && sizeof(Respuesta) == 24);
+
+} // namespace decodificador
