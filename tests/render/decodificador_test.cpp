@@ -1,0 +1,412 @@
+// PDF pages and metafiles decoded in the separate process folimatic-decode:
+// files that crash, hang or overrun the libraries fail with the loader's own
+// texts within the time limit, the next picture loads, a decoder that died is
+// replaced, a missing or misbehaving decoder never harms the program; pictures
+// larger than the bound are refused from their declared size; paths that are
+// not regular files are never opened.
+#include "platform/Excepciones.h"
+#include "render/CargaImagen.h"
+#include "render/DecodificadorExterno.h"
+#include "render/LimiteImagen.h"
+#include "support/DialogosGuionados.h"
+#include "support/MuestrasImagen.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDecodificador = QStringLiteral(FOLIMATIC_BIN_DIR "/folimatic-decode");
+
+class Decodificador : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        decodificador::FijaRutaDecodificador(kDecodificador);
+        decodificador::FijaLimiteTiempo(decodificador::kLimiteTiempoPredeterminado);
+    }
+    void TearDown() override {
+        decodificador::FijaRutaDecodificador(kDecodificador);
+        decodificador::FijaLimiteTiempo(decodificador::kLimiteTiempoPredeterminado);
+    }
+
+    QString Ruta(const QString& nombre) const { return QDir(dir.path()).filePath(nombre); }
+    QString Escribe(const QString& nombre, const QByteArray& datos) const {
+        QFile f(Ruta(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return f.fileName();
+    }
+    QStringList Mostrados() {
+        QStringList t;
+        for (const auto& d : guion->DeTipo(DialogoMostrado::Caja))
+            t << d.texto;
+        guion->mostrados.clear();
+        return t;
+    }
+    // A good PDF page and a good metafile load, with their own pixels.
+    void CargaBuena(const QString& extension) {
+        SCOPED_TRACE("good picture after the failure");
+        QImage bitmap;
+        if (extension == QLatin1String(".pdf")) {
+            const ResultadoCarga r = CargaImagen(
+                Escribe(QStringLiteral("buena.pdf"), muestras::Pdf(QSizeF(300, 200))), bitmap, 0);
+            ASSERT_TRUE(r.ok);
+            ASSERT_EQ(bitmap.size(), QSize(917, 612)); // 300 and 200 points at 220 dpi, up
+            EXPECT_EQ(bitmap.pixel(458, 458), qRgb(0, 0, 0));
+            EXPECT_EQ(bitmap.pixel(800, 100), qRgb(255, 255, 255));
+        } else {
+            const QByteArray datos =
+                extension == QLatin1String(".wmf") ? muestras::Wmf(60, 40) : muestras::Emf(60, 40);
+            const ResultadoCarga r =
+                CargaImagen(Escribe(QStringLiteral("buena") + extension, datos), bitmap, 0);
+            ASSERT_TRUE(r.ok) << r.mensaje.toStdString();
+            ASSERT_EQ(bitmap.size(), QSize(60, 40));
+            EXPECT_EQ(bitmap.pixel(10, 20), qRgb(255, 0, 0));
+            EXPECT_EQ(bitmap.pixel(50, 20), qRgb(255, 255, 255));
+        }
+        EXPECT_TRUE(Mostrados().isEmpty());
+    }
+
+    QTemporaryDir dir;
+    DialogosInstalados dialogos;
+    DialogosGuionados* guion = &dialogos.guion();
+};
+
+// Each of these files crashes, hangs or overruns its library when it is
+// decoded in the program's own process.
+TEST_F(Decodificador, ArchivosQueRompenLasBibliotecasFallanConSuTextoYLaSiguienteCarga) {
+    const auto limite = 3s;
+    decodificador::FijaLimiteTiempo(limite);
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        const char* texto; // shown for a PDF, the reason of a metafile
+    } casos[] = {
+        {"xref-negativa.pdf", muestras::PdfConXrefNegativa(), "Excepción durante procesamiento"},
+        {"arbol-circular.pdf", muestras::PdfArbolCircular(), "Excepción durante procesamiento"},
+        {"bisize13.wmf", muestras::WmfBiSize13(), "Metafile is not valid"},
+        {"descripcion.emf", muestras::EmfDescripcionAlFinal(), "Metafile is not valid"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = Escribe(QString::fromLatin1(c.nombre), c.datos);
+        const bool pdf = ruta.endsWith(QLatin1String(".pdf"));
+        QImage bitmap(3, 3, QImage::Format_RGB32);
+        bitmap.fill(Qt::green);
+        const QImage antes = bitmap;
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoCarga r = CargaImagen(ruta, bitmap, kCalidadImpresion);
+        EXPECT_LT(reloj.elapsed(), std::chrono::milliseconds(limite + 2s).count());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(bitmap, antes);
+        if (pdf) {
+            EXPECT_TRUE(r.mensaje.isEmpty());
+            EXPECT_EQ(Mostrados(), QStringList{QString::fromUtf8(c.texto)});
+        } else {
+            EXPECT_EQ(r.mensaje, QString::fromUtf8(c.texto));
+            EXPECT_TRUE(Mostrados().isEmpty());
+        }
+        CargaBuena(ruta.right(4));
+    }
+}
+
+TEST_F(Decodificador, LimiteDeTiempoPredeterminadoDeDiezSegundos) {
+    EXPECT_EQ(decodificador::LimiteTiempo(), 10s);
+}
+
+// The decoder is killed while it works on a picture (as the system's
+// out-of-memory killer would): that picture fails at once, the next one
+// starts a new decoder.
+TEST_F(Decodificador, MatadoDuranteUnaImagenSeReemplaza) {
+    CargaBuena(QStringLiteral(".pdf"));
+    const pid_t primero = decodificador::PidDecodificador();
+    ASSERT_GT(primero, 0);
+    const QString colgado = Escribe(QStringLiteral("colgado.pdf"), muestras::PdfArbolCircular());
+    std::thread asesino([primero] {
+        std::this_thread::sleep_for(500ms);
+        ::kill(primero, SIGKILL);
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    QImage bitmap;
+    const ResultadoCarga r = CargaImagen(colgado, bitmap, 0);
+    asesino.join();
+    EXPECT_LT(reloj.elapsed(), 5000); // not the 10 s of the time limit
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Excepción durante procesamiento")});
+    CargaBuena(QStringLiteral(".pdf"));
+    const pid_t segundo = decodificador::PidDecodificador();
+    EXPECT_GT(segundo, 0);
+    EXPECT_NE(segundo, primero);
+}
+
+// A decoder that died between two pictures costs no picture.
+TEST_F(Decodificador, MuertoEntreImagenesNoHaceFallarLaSiguiente) {
+    CargaBuena(QStringLiteral(".emf"));
+    const pid_t primero = decodificador::PidDecodificador();
+    ASSERT_GT(primero, 0);
+    ::kill(primero, SIGKILL);
+    std::this_thread::sleep_for(100ms);
+    CargaBuena(QStringLiteral(".wmf"));
+    CargaBuena(QStringLiteral(".pdf"));
+    EXPECT_NE(decodificador::PidDecodificador(), primero);
+}
+
+TEST_F(Decodificador, SinDecodificadorComoSinBibliotecaPdf) {
+    const QString falta = Ruta(QStringLiteral("no-hay/folimatic-decode"));
+    decodificador::FijaRutaDecodificador(falta);
+    EXPECT_EQ(decodificador::RutaDecodificador(), falta);
+    QImage bitmap;
+    ResultadoCarga r =
+        CargaImagen(Escribe(QStringLiteral("a.pdf"), muestras::Pdf({100, 100})), bitmap, 0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Error: No se pudo cargar PDFium.dll")});
+    r = CargaImagen(Escribe(QStringLiteral("a.wmf"), muestras::Wmf(60, 40)), bitmap, 0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.mensaje.contains(falta)) << r.mensaje.toStdString();
+    EXPECT_TRUE(bitmap.isNull());
+    EXPECT_EQ(decodificador::PidDecodificador(), 0);
+
+    decodificador::FijaRutaDecodificador(kDecodificador);
+    CargaBuena(QStringLiteral(".pdf"));
+}
+
+// Decoders that misbehave (as a decoder taken over by a hostile file could):
+// the program trusts nothing of their answer and goes on.
+TEST_F(Decodificador, RespuestasQueNoSonDeFiarSonUnFallo) {
+    decodificador::FijaLimiteTiempo(1500ms);
+    // The answer record: signature "FDER", state, width, height, bytes per
+    // line (64 bits), in octal escapes for the shell's printf.
+    auto respuesta = [](const char* estado, const char* ancho, const char* alto,
+                        const char* linea) {
+        return QByteArray("printf '\\106\\104\\105\\122") + estado + ancho + alto + linea +
+               "' >&3; exec sleep 30\n";
+    };
+    const char* cero = "\\000\\000\\000\\000";
+    const char* cien = "\\144\\000\\000\\000";    // 100
+    const char* cienMil = "\\240\\206\\001\\000"; // 100000
+    struct Caso {
+        const char* nombre;
+        QByteArray guion;
+    } casos[] = {
+        {"termina", "exit 3\n"},
+        {"se-cuelga", "exec sleep 30\n"},
+        {"basura", "printf 'nonsense' >&3; exec sleep 30\n"},
+        // A picture far larger than the picture memory.
+        {"enorme", respuesta(cero, cienMil, cienMil, "\\200\\032\\006\\000\\000\\000\\000\\000")},
+        // Rows of the wrong length.
+        {"filas", respuesta(cero, cien, cien, "\\020\\000\\000\\000\\000\\000\\000\\000")},
+        // A metafile's failure for a PDF page.
+        {"estado-ajeno",
+         respuesta("\\005\\000\\000\\000", cero, cero, "\\000\\000\\000\\000\\000\\000\\000\\000")},
+        // A state that does not exist.
+        {"estado-falso",
+         respuesta("\\077\\000\\000\\000", cero, cero, "\\000\\000\\000\\000\\000\\000\\000\\000")},
+    };
+    const QString pdf = Escribe(QStringLiteral("a.pdf"), muestras::Pdf({100, 100}));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString guionShell = Escribe(QString::fromLatin1(c.nombre), "#!/bin/sh\n" + c.guion);
+        ASSERT_EQ(::chmod(QFile::encodeName(guionShell).constData(), 0700), 0);
+        decodificador::FijaRutaDecodificador(guionShell);
+        QImage bitmap(2, 2, QImage::Format_RGB32);
+        bitmap.fill(Qt::green);
+        const QImage antes = bitmap;
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoCarga r = CargaImagen(pdf, bitmap, 0);
+        EXPECT_LT(reloj.elapsed(), 3500);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(bitmap, antes);
+        EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Excepción durante procesamiento")});
+        // The misbehaving decoder is not kept for the next picture.
+        EXPECT_EQ(decodificador::PidDecodificador(), 0);
+    }
+    decodificador::FijaRutaDecodificador(kDecodificador);
+    CargaBuena(QStringLiteral(".pdf"));
+}
+
+// Pictures whose files declare sizes far beyond the bound: refused from the
+// declaration, without the memory ever being taken.
+TEST_F(Decodificador, TamanosDeclaradosEnormesSeRechazanSinTomarLaMemoria) {
+    rusage antes{};
+    ::getrusage(RUSAGE_SELF, &antes);
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        bool porElTamano; // refused by the bound, not by the decoder's own checks
+    } casos[] = {
+        {"enorme.png", muestras::PngEnorme(), true},
+        {"enorme.bmp", muestras::BmpEnorme(), false},
+        {"enorme.gif", muestras::GifEnorme(), true},
+        {"enorme.jpg", muestras::JpegEnorme(), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QImage bitmap(2, 2, QImage::Format_RGB32);
+        bitmap.fill(Qt::green);
+        const QImage previo = bitmap;
+        const ResultadoCarga r =
+            CargaImagen(Escribe(QString::fromLatin1(c.nombre), c.datos), bitmap, 0);
+        EXPECT_FALSE(r.ok);
+        if (c.porElTamano)
+            EXPECT_EQ(r.mensaje, QStringLiteral("Out of system resources"));
+        else
+            EXPECT_FALSE(r.mensaje.isEmpty());
+        EXPECT_EQ(bitmap, previo);
+    }
+    // TIFF errors pass to the caller.
+    QImage bitmap;
+    try {
+        CargaImagen(Escribe(QStringLiteral("enorme.tif"), muestras::TiffEnorme()), bitmap, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Out of system resources"));
+    }
+    // Metafiles whose frames ask for gigabytes: the bitmap cannot be made.
+    for (const char* nombre : {"enorme.wmf", "enorme.emf"}) {
+        SCOPED_TRACE(nombre);
+        const QByteArray datos = QByteArray(nombre).endsWith("wmf") ? muestras::Wmf(32000, 32000)
+                                                                    : muestras::Emf(32000, 32000);
+        EXPECT_THROW(CargaImagen(Escribe(QString::fromLatin1(nombre), datos), bitmap, 0),
+                     EOutOfResources);
+    }
+    rusage despues{};
+    ::getrusage(RUSAGE_SELF, &despues);
+    EXPECT_LT(despues.ru_maxrss - antes.ru_maxrss, 200 * 1024); // kilobytes
+}
+
+// The bound leaves room for an A3 page at print quality (600 dpi), as large
+// as a 600-dpi A3 scan.
+TEST_F(Decodificador, PaginaA3AImpresionCabe) {
+    QImage bitmap;
+    const ResultadoCarga r =
+        CargaImagen(Escribe(QStringLiteral("a3.pdf"), muestras::Pdf(QSizeF(842, 1191))), bitmap,
+                    kCalidadImpresion);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(bitmap.size(), QSize(7017, 9925));
+    EXPECT_EQ(bitmap.pixel(1250, 1250), qRgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(7000, 9900), qRgb(255, 255, 255));
+    EXPECT_TRUE(Mostrados().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Paths that are not regular files
+
+class NoRegulares : public Decodificador {
+protected:
+    void SetUp() override {
+        Decodificador::SetUp();
+        auto tubo = [&](const char* nombre) {
+            const QString ruta = Ruta(QString::fromLatin1(nombre));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+            tubos << ruta;
+        };
+        tubo("tubo.png");
+        tubo("tubo.pdf");
+        tubo("tubo.wmf");
+        tubo("tubo.tif");
+        QDir(dir.path()).mkdir(QStringLiteral("carpeta.pdf"));
+        QFile::link(QStringLiteral("/dev/zero"), Ruta(QStringLiteral("cero.bmp")));
+        QFile::link(QStringLiteral("/dev/null"), Ruta(QStringLiteral("nulo.jpg")));
+        QFile::link(Ruta(QStringLiteral("tubo.png")), Ruta(QStringLiteral("enlace.gif")));
+        QFile::link(Ruta(QStringLiteral("carpeta.pdf")), Ruta(QStringLiteral("enlace.emf")));
+        rutas = tubos;
+        for (const char* n : {"carpeta.pdf", "cero.bmp", "nulo.jpg", "enlace.gif", "enlace.emf"})
+            rutas << Ruta(QString::fromLatin1(n));
+    }
+    // Runs `trabajo`; should it block on a pipe, the pipes are opened for
+    // writing after 5 s, which lets it go on (and the test fail).
+    template <class F> void SinBloquearse(F&& trabajo) {
+        std::atomic<bool> hecho{false};
+        std::thread vigia([&] {
+            for (int i = 0; i < 50 && !hecho; ++i)
+                std::this_thread::sleep_for(100ms);
+            if (hecho)
+                return;
+            ADD_FAILURE() << "blocked on a pipe";
+            for (const QString& t : tubos) {
+                const int fd = ::open(QFile::encodeName(t).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        trabajo();
+        hecho = true;
+        vigia.join();
+    }
+    QStringList tubos, rutas;
+};
+
+TEST_F(NoRegulares, CargaImagenLosRechazaSinAbrirlos) {
+    SinBloquearse([&] {
+        for (const QString& ruta : rutas) {
+            SCOPED_TRACE(ruta.toStdString());
+            QImage bitmap;
+            const ResultadoCarga r = CargaImagen(ruta, bitmap, 0);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.mensaje, QStringLiteral("!FileExists(%1)").arg(ruta));
+        }
+    });
+    EXPECT_TRUE(Mostrados().isEmpty());
+}
+
+// The loaders that callers reach without CargaImagen's own check.
+TEST_F(NoRegulares, CargaPngYCargaPaginaPdfTambien) {
+    SinBloquearse([&] {
+        for (const QString& ruta : rutas) {
+            SCOPED_TRACE(ruta.toStdString());
+            QImage bitmap;
+            EXPECT_EQ(CargaPNG(ruta, bitmap).mensaje, QStringLiteral("!FileExists(%1)").arg(ruta));
+            EXPECT_FALSE(CargaPaginaPdf(bitmap, ruta, 0));
+            EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Error: No se pudo abrir el PDF")});
+        }
+    });
+}
+
+TEST_F(NoRegulares, AbreArchivoRegular) {
+    SinBloquearse([&] {
+        for (const QString& ruta : rutas) {
+            SCOPED_TRACE(ruta.toStdString());
+            errno = 0;
+            EXPECT_EQ(AbreArchivoRegular(ruta), -1);
+            EXPECT_EQ(errno, EINVAL);
+        }
+    });
+    errno = 0;
+    EXPECT_EQ(AbreArchivoRegular(Ruta(QStringLiteral("falta.png"))), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(AbreArchivoRegular(QString()), -1);
+
+    // A regular file, also through a link: opened for reading, closed on exec.
+    const QString archivo = Escribe(QStringLiteral("a.png"), "contents");
+    QFile::link(archivo, Ruta(QStringLiteral("enlace.png")));
+    for (const QString& ruta : {archivo, Ruta(QStringLiteral("enlace.png"))}) {
+        const int fd = AbreArchivoRegular(ruta);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+        char leido[8];
+        EXPECT_EQ(::read(fd, leido, sizeof leido), 8);
+        EXPECT_EQ(QByteArray(leido, 8), QByteArray("contents"));
+        ::close(fd);
+    }
+}
+
+} // namespace

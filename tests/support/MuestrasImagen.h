@@ -1,0 +1,52 @@
+#pragma once
+// Small picture files made in memory for the tests and the fuzz runner: good
+// ones of every format the loader reads, and malformed ones that crash, hang
+// or overrun the decoding libraries when they run in the program's process.
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+namespace muestras {
+
+// A PDF document whose first page is `puntos` points, black square of 100
+// points at (100, 100) on white.
+QByteArray Pdf(QSizeF puntos);
+// A placeable WMF of `ancho` × `alto` pixels (96 units per inch) with its left
+// half filled red.
+QByteArray Wmf(int ancho, int alto);
+// An EMF of `ancho` × `alto` pixels with its left half filled red.
+QByteArray Emf(int ancho, int alto);
+// A 40 × 30 picture (red left half, blue right half) in a Qt format ("png",
+// "jpeg", "bmp", "tiff").
+QByteArray Trama(const char* formato);
+// A 1 × 1 red GIF (Qt writes no GIF).
+QByteArray Gif();
+
+// A PDF whose cross-reference table holds a negative offset (PDFium stops
+// the process on a failed check).
+QByteArray PdfConXrefNegativa();
+// A PDF whose page tree lists itself as its own kid (PDFium loops for ever).
+QByteArray PdfArbolCircular();
+// A WMF whose embedded bitmap header says biSize = 13 (libwmf busy for minutes).
+QByteArray WmfBiSize13();
+// An EMF whose description offset points at its last byte (libemf2svg reads
+// past its buffer).
+QByteArray EmfDescripcionAlFinal();
+
+// Headers that declare pictures far larger than any picture may be, in files
+// of a few dozen bytes.
+QByteArray PngEnorme();  // 60000 × 60000
+QByteArray BmpEnorme();  // 60000 × 60000, 24 bits
+QByteArray GifEnorme();  // 65535 × 65535
+QByteArray JpegEnorme(); // 65000 × 65000
+QByteArray TiffEnorme(); // 100000 × 100000
+
+struct Muestra {
+    const char* extension; // with its point
+    QByteArray datos;
+};
+// Every good and malformed sample above, with the extension it is loaded by.
+std::vector<Muestra> Todas();
+
+} // namespace muestras
