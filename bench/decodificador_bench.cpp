@@ -1,8 +1,8 @@
 // What decoding PDF pages and metafiles in the separate decoder process costs:
 // each picture decoded in this process (the decoders called directly) and
 // through folimatic-decode (CargaImagen, as the program does), in the same
-// run. The difference is the price of the isolation: process round trip,
-// pixels handed over in shared memory, and mapping them here.
+// run. The difference is the price of the isolation: the process round trip
+// and the pixels handed over in shared memory.
 #include "Decodificadores.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -254,6 +256,60 @@ static void BM_EmfEnDecodificador(benchmark::State& state) {
 }
 BENCHMARK(BM_EmfEnProceso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmfEnDecodificador)->Unit(benchmark::kMillisecond);
+
+// Both ways in turn within each iteration, so that the load of the machine
+// weighs on both alike: the counters give each one's mean time and the
+// difference, the price of the isolation. Screen quality only: at print
+// quality each way frees and takes 139 MB of fresh memory that the other then
+// faults in again, which on a virtual machine costs more than the decoding
+// and would be measured instead of it (BM_PdfA4EnProceso/1 and
+// BM_PdfA4EnDecodificador/1 compare print quality, each warm).
+static void BM_SobrecostePdfA4(benchmark::State& state) {
+    const int calidad = int(state.range(0));
+    const QString ruta = Muestras::Una().pdf;
+    if (!Muestras::Una().valida) {
+        state.SkipWithError("cannot write the samples");
+        return;
+    }
+    auto propios = std::make_unique<DialogosMudos>();
+    auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    using Reloj = std::chrono::steady_clock;
+    double enProceso = 0, enDecodificador = 0;
+    auto local = [&] {
+        QImage img;
+        return decodificador::DecodificaPdf(Lee(ruta), calidad, kBytesMaximosImagen, {}, img) ==
+                   decodificador::Estado::Correcto &&
+               !img.isNull();
+    };
+    auto externo = [&] {
+        QImage img;
+        return CargaImagen(ruta, img, calidad).ok && !img.isNull();
+    };
+    // Both warmed up: the decoder started, the memory of a page taken once.
+    if (!local() || !externo()) {
+        state.SkipWithError("the page did not load");
+    } else {
+        for (auto _ : state) {
+            const auto t0 = Reloj::now();
+            const bool a = local();
+            const auto t1 = Reloj::now();
+            const bool b = externo();
+            const auto t2 = Reloj::now();
+            if (!a || !b) {
+                state.SkipWithError("the page did not load");
+                break;
+            }
+            enProceso += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            enDecodificador += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        }
+        const double n = double(state.iterations());
+        state.counters["en_proceso_ms"] = enProceso / n;
+        state.counters["decodificador_ms"] = enDecodificador / n;
+        state.counters["sobrecoste_ms"] = (enDecodificador - enProceso) / n;
+    }
+    plataforma::InstalaDialogos(std::move(anteriores));
+}
+BENCHMARK(BM_SobrecostePdfA4)->Arg(0)->MinTime(5)->Unit(benchmark::kMillisecond);
 
 // Starting the decoder and decoding a small metafile: what the first picture
 // of a session pays once.

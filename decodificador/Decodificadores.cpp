@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 
 #include <emf2svg.h>
@@ -66,16 +67,44 @@ inline QRgb SobreBlanco(QRgb p, bool premultiplicado) {
 }
 
 // Lays a picture with alpha over opaque white into `destino` (32-bit RGB of
-// the same size), which may be the picture itself.
+// the same size), which may be the picture itself. Four pixels at a time when
+// they are all opaque or all transparent, as most of a page is; into another
+// picture they are written past the caches (streaming stores), so that the
+// destination is not read first.
 void SobreBlanco(const QImage& origen, QImage& destino) {
     const bool premultiplicado = origen.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool enSitio = origen.constBits() == destino.constBits();
+    const __m128i alfa = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i blanco = _mm_set1_epi32(-1);
     const int ancho = origen.width();
     for (int y = 0; y < origen.height(); ++y) {
         const auto* de = reinterpret_cast<const QRgb*>(origen.constScanLine(y));
         auto* a = reinterpret_cast<QRgb*>(destino.scanLine(y));
-        for (int x = 0; x < ancho; ++x)
+        int x = 0;
+        // Up to a 16-byte boundary of the destination.
+        for (; x < ancho && (reinterpret_cast<quintptr>(a + x) & 15) != 0; ++x)
+            a[x] = SobreBlanco(de[x], premultiplicado);
+        for (; x + 4 <= ancho; x += 4) {
+            const __m128i cuatro = _mm_loadu_si128(reinterpret_cast<const __m128i*>(de + x));
+            const __m128i a4 = _mm_and_si128(cuatro, alfa);
+            auto* d = reinterpret_cast<__m128i*>(a + x);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(a4, alfa)) == 0xFFFF) {
+                if (!enSitio)
+                    _mm_stream_si128(d, cuatro);
+            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a4, _mm_setzero_si128())) == 0xFFFF) {
+                if (enSitio)
+                    _mm_store_si128(d, blanco);
+                else
+                    _mm_stream_si128(d, blanco);
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    a[x + k] = SobreBlanco(de[x + k], premultiplicado);
+            }
+        }
+        for (; x < ancho; ++x)
             a[x] = SobreBlanco(de[x], premultiplicado);
     }
+    _mm_sfence();
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,8 +30,9 @@ using namespace decodificador;
 namespace {
 
 // Address space of the whole process: the libraries, the file, the decoder's
-// own picture of a page and the picture memory, each within the bound.
-constexpr rlim_t kMemoriaProceso = rlim_t(2) * kBytesMaximosImagen + (rlim_t(1) << 30);
+// own picture of a page and the program's picture memories, each within the
+// bound (only the memories' pages of pictures take memory).
+constexpr rlim_t kMemoriaProceso = rlim_t(kRegiones + 1) * kBytesMaximosImagen + (rlim_t(1) << 30);
 
 void Cierra(int& fd) {
     if (fd >= 0)
@@ -96,11 +98,14 @@ QByteArray LeeTodo(int fd) {
     return datos;
 }
 
-// The program's picture memory, kept mapped from one picture to the next
-// (the program sends it with every request; the same memory is not mapped
-// again).
+// One of the program's picture memories, kept mapped from one picture to the
+// next (the program sends it with every request; the same memory is not
+// mapped again).
 class MemoriaImagen {
 public:
+    MemoriaImagen() = default;
+    MemoriaImagen(const MemoriaImagen&) = delete;
+    MemoriaImagen& operator=(const MemoriaImagen&) = delete;
     ~MemoriaImagen() { Desmapea(); }
 
     // Takes the memory sent with a request (and closes its descriptor);
@@ -231,12 +236,18 @@ int main(int argc, char** argv) {
     QGuiApplication app(argcQt, argv);
 
     const int canal = kDescriptorCanal;
-    MemoriaImagen memoriaImagen;
+    std::array<MemoriaImagen, kRegiones> memorias;
     for (;;) {
         Peticion p;
         int fdArchivo = -1, fdMemoria = -1;
         if (!RecibePeticion(canal, p, fdArchivo, fdMemoria))
             return 0; // the program has closed the channel (or broke the protocol)
+        if (p.region >= std::uint32_t(kRegiones)) {
+            ::close(fdArchivo);
+            ::close(fdMemoria);
+            return 1;
+        }
+        MemoriaImagen& memoriaImagen = memorias[p.region];
         if (!memoriaImagen.Usa(fdMemoria))
             return 1;
         // Should the program stop waiting without ending this process, a

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,14 +43,49 @@ void Cierra(int& fd) {
     fd = -1;
 }
 
+// One picture memory (see ProtocoloDecodificador.h): a memory file of the
+// bound's size, sealed against shrinking and growing, mapped here for
+// reading. Shared by the decoder and by the picture lent out of it.
+struct Region {
+    ~Region() {
+        if (direccion)
+            ::munmap(const_cast<void*>(direccion), size_t(kBytesMaximosImagen));
+        Cierra(fd);
+    }
+    static std::shared_ptr<Region> Nueva() {
+        auto r = std::make_shared<Region>();
+        r->fd = ::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (r->fd < 0)
+            return nullptr;
+        // Its size never changes, so the decoder cannot pull pages from under
+        // the program's mapping; only the pages of pictures take memory.
+        if (::ftruncate(r->fd, off_t(kBytesMaximosImagen)) != 0 ||
+            ::fcntl(r->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+            return nullptr;
+        void* p = ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, r->fd, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        r->direccion = p;
+        return r;
+    }
+
+    int fd = -1;
+    const void* direccion = nullptr;
+    // A picture of the program holds the pixels (the memory is not reused
+    // until it lets them go).
+    std::atomic<bool> prestada{false};
+};
+
+// The cleanup of a picture lent the pixels of a memory.
+void DevuelveRegion(void* info) {
+    auto* region = static_cast<std::shared_ptr<Region>*>(info);
+    (*region)->prestada = false;
+    delete region;
+}
+
 class Decodificador {
 public:
-    ~Decodificador() {
-        Termina();
-        if (memoria_)
-            ::munmap(const_cast<void*>(memoria_), size_t(kBytesMaximosImagen));
-        Cierra(fdMemoria_);
-    }
+    ~Decodificador() { Termina(); }
 
     void FijaRuta(const QString& r) {
         std::lock_guard bloqueo(mutex_);
@@ -91,13 +129,14 @@ private:
     }
 
     bool Inicia();
-    bool PreparaMemoria();
+    int EligeRegion();
     void Termina();
     void RecogeSiTermino();
-    bool EnviaPeticion(const Peticion& p, int fdArchivo);
-    ResultadoExterno EsperaRespuesta(Reloj::time_point limite, Formato formato, QImage& salida);
+    bool EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion);
+    ResultadoExterno EsperaRespuesta(Reloj::time_point limite, Formato formato, int region,
+                                     QImage& salida);
     enum class Copia { Hecha, Invalida, SinMemoria };
-    Copia CopiaImagen(const Respuesta& r, QImage& salida) const;
+    Copia EntregaImagen(const Respuesta& r, int region, QImage& salida);
 
     std::mutex mutex_;
     QString rutaFijada_;
@@ -105,9 +144,7 @@ private:
     std::chrono::milliseconds limite_ = kLimiteTiempoPredeterminado;
     pid_t pid_ = 0;
     int canal_ = -1;
-    // The picture memory (see ProtocoloDecodificador.h), mapped for reading.
-    int fdMemoria_ = -1;
-    const void* memoria_ = nullptr;
+    std::array<std::shared_ptr<Region>, kRegiones> regiones_;
 };
 
 Decodificador& Unico() {
@@ -192,9 +229,9 @@ void Decodificador::RecogeSiTermino() {
     }
 }
 
-bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo) {
+bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion) {
     iovec parte{const_cast<Peticion*>(&p), sizeof p};
-    const int descriptores[2] = {fdArchivo, fdMemoria_};
+    const int descriptores[2] = {fdArchivo, fdRegion};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptores)] = {};
     msghdr mensaje{};
     mensaje.msg_iov = &parte;
@@ -214,30 +251,23 @@ bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo) {
     return n == ssize_t(sizeof p);
 }
 
-bool Decodificador::PreparaMemoria() {
-    if (memoria_)
-        return true;
-    const int fd = ::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0)
-        return false;
-    // Its size never changes, so the decoder cannot pull pages from under the
-    // program's mapping; only the pages of pictures take memory.
-    void* p = MAP_FAILED;
-    if (::ftruncate(fd, off_t(kBytesMaximosImagen)) == 0 &&
-        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0)
-        p = ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        ::close(fd);
-        return false;
+// The memory for the next picture, made when first needed: one that no
+// picture holds; -1 when none can be had.
+int Decodificador::EligeRegion() {
+    for (int i = 0; i < kRegiones; ++i) {
+        if (!regiones_[size_t(i)])
+            regiones_[size_t(i)] = Region::Nueva();
+        if (regiones_[size_t(i)] && !regiones_[size_t(i)]->prestada)
+            return i;
     }
-    fdMemoria_ = fd;
-    memoria_ = p;
-    return true;
+    return -1;
 }
 
-// The answer's pixels copied out of the picture memory into a picture of the
-// program's own, which the next picture cannot touch.
-Decodificador::Copia Decodificador::CopiaImagen(const Respuesta& r, QImage& salida) const {
+// The answer's pixels for the program. While another memory is free for the
+// next picture, the picture is lent the pixels where the decoder left them
+// (read-only: drawing on it copies it first); the last free memory is kept
+// free, and its pixels copied into a picture of the program's own.
+Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region, QImage& salida) {
     if (r.ancho == 0 && r.alto == 0) {
         salida = QImage();
         return Copia::Hecha;
@@ -245,10 +275,25 @@ Decodificador::Copia Decodificador::CopiaImagen(const Respuesta& r, QImage& sali
     if (r.ancho <= 0 || r.alto <= 0 || !ImagenAdmisible(double(r.ancho), double(r.alto)) ||
         r.bytesPorLinea != qint64(r.ancho) * 4 || r.bytesPorLinea * r.alto > kBytesMaximosImagen)
         return Copia::Invalida;
+    const std::shared_ptr<Region>& memoria = regiones_[size_t(region)];
+    const auto* origen = static_cast<const uchar*>(memoria->direccion);
+
+    int libres = 0;
+    for (const auto& otra : regiones_)
+        libres += !otra || !otra->prestada;
+    if (libres >= 2) {
+        memoria->prestada = true;
+        QImage prestada(origen, r.ancho, r.alto, qsizetype(r.bytesPorLinea), QImage::Format_RGB32,
+                        DevuelveRegion, new std::shared_ptr<Region>(memoria));
+        if (prestada.isNull())
+            return Copia::SinMemoria; // the cleanup has given the memory back
+        salida = std::move(prestada);
+        return Copia::Hecha;
+    }
+
     QImage img(r.ancho, r.alto, QImage::Format_RGB32);
     if (img.isNull())
         return Copia::SinMemoria;
-    const auto* origen = static_cast<const uchar*>(memoria_);
     const size_t bytes = size_t(r.bytesPorLinea);
     if (img.bytesPerLine() == r.bytesPorLinea) {
         std::memcpy(img.bits(), origen, bytes * size_t(r.alto));
@@ -261,7 +306,7 @@ Decodificador::Copia Decodificador::CopiaImagen(const Respuesta& r, QImage& sali
 }
 
 ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Formato formato,
-                                                QImage& salida) {
+                                                int region, QImage& salida) {
     // Wait for the answer until the time limit; the clock, not the count of
     // wake-ups, decides.
     for (;;) {
@@ -322,7 +367,7 @@ ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Format
         return {Desenlace::Interrumpido, Estado::Correcto};
     if (r.estado != Estado::Correcto)
         return {Desenlace::Respondido, r.estado};
-    switch (CopiaImagen(r, salida)) {
+    switch (EntregaImagen(r, region, salida)) {
     case Copia::Hecha:
         return {Desenlace::Respondido, Estado::Correcto};
     case Copia::SinMemoria:
@@ -343,6 +388,10 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     p.calidad = calidad;
     p.milisegundos = quint32(std::clamp<long long>(limite_.count(), 1, INT32_MAX));
     p.bytesMaximos = quint64(kBytesMaximosImagen);
+    const int region = EligeRegion();
+    if (region < 0)
+        return {Desenlace::SinDecodificador, Estado::Correcto};
+    p.region = quint32(region);
 
     // A decoder that died between two pictures, or one of another executable,
     // is replaced before the request; a request it could not take is sent
@@ -352,16 +401,16 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
         Termina();
     bool enviada = false;
     for (int intento = 0; intento < 2 && !enviada; ++intento) {
-        if (pid_ <= 0 && (!PreparaMemoria() || !Inicia()))
+        if (pid_ <= 0 && !Inicia())
             return {Desenlace::SinDecodificador, Estado::Correcto};
-        enviada = EnviaPeticion(p, fd);
+        enviada = EnviaPeticion(p, fd, regiones_[size_t(region)]->fd);
         if (!enviada)
             Termina();
     }
     if (!enviada)
         return {Desenlace::Interrumpido, Estado::Correcto};
 
-    const ResultadoExterno r = EsperaRespuesta(comienzo + limite_, formato, salida);
+    const ResultadoExterno r = EsperaRespuesta(comienzo + limite_, formato, region, salida);
     // A decoder that did not answer properly is not trusted with another picture.
     if (r.desenlace == Desenlace::Interrumpido)
         Termina();

@@ -9,14 +9,15 @@
 // sent:
 //   program -> decoder: Peticion, with two descriptors beside it
 //                       (SCM_RIGHTS): the picture file opened for reading,
-//                       and the picture memory;
+//                       and the picture memory number `region`;
 //   decoder -> program: Respuesta; the pixels, when there are any, are at the
-//                       start of the picture memory.
-// The picture memory is a memory file (memfd) that the program makes once,
-// `bytesMaximos` long and sealed against shrinking and growing, and that both
-// processes keep mapped: pages that stay mapped cost no page faults on the
-// next picture, which is what keeps the separate process cheap. The decoder
-// ends when the program closes its end, and is killed when the program dies.
+//                       start of that picture memory.
+// The picture memories are kRegiones memory files (memfd) that the program
+// makes once, each `bytesMaximos` long and sealed against shrinking and
+// growing, and that both processes keep mapped: pages that stay mapped cost
+// no page faults on the next picture, and the program can lend a picture the
+// pixels where they are instead of copying them. The decoder ends when the
+// program closes its end, and is killed when the program dies.
 #include <cstdint>
 
 namespace decodificador {
@@ -26,6 +27,8 @@ inline constexpr std::uint32_t kFirmaRespuesta = 0x52454446; // "FDER"
 inline constexpr std::uint32_t kVersionProtocolo = 1;
 // The descriptor of the channel in the decoder.
 inline constexpr int kDescriptorCanal = 3;
+// The number of picture memories.
+inline constexpr int kRegiones = 3;
 
 enum class Formato : std::uint32_t { Pdf = 1, Wmf = 2, Emf = 3 };
 
@@ -48,7 +51,7 @@ struct Peticion {
     Formato formato = Formato::Pdf;
     std::int32_t calidad = 0;       // PDF pages: 1 print quality, else screen
     std::uint32_t milisegundos = 0; // the program's time limit for this picture
-    std::uint32_t reservado = 0;
+    std::uint32_t region = 0;       // the picture memory for the pixels, 0 to kRegiones - 1
     std::uint64_t bytesMaximos = 0; // the bound on the picture's pixels: the memory's size
 };
 

@@ -10,10 +10,12 @@
 #include "render/LimiteImagen.h"
 #include "support/DialogosGuionados.h"
 #include "support/MuestrasImagen.h"
+#include "support/VentanaPrueba.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,6 +125,39 @@ TEST_F(Decodificador, ArchivosQueRompenLasBibliotecasFallanConSuTextoYLaSiguient
             EXPECT_TRUE(Mostrados().isEmpty());
         }
         CargaBuena(ruta.right(4));
+    }
+}
+
+// The pixels of a picture stay its own while it lives, however many pictures
+// are decoded after it, and drawing on it changes no other picture.
+TEST_F(Decodificador, CadaImagenConservaSusPixeles) {
+    std::vector<QImage> vivas;
+    for (int i = 0; i < 6; ++i) {
+        QImage bitmap;
+        const QByteArray datos =
+            i % 2 ? muestras::Emf(40 + 10 * i, 30) : muestras::Wmf(40 + 10 * i, 30);
+        const ResultadoCarga r = CargaImagen(
+            Escribe(QStringLiteral("m%1%2").arg(i).arg(i % 2 ? ".emf" : ".wmf"), datos), bitmap, 0);
+        ASSERT_TRUE(r.ok) << i;
+        vivas.push_back(bitmap);
+    }
+    // Drawing on one of them (it takes its own copy of the pixels).
+    QPainter(&vivas[0]).fillRect(vivas[0].rect(), Qt::blue);
+    // And more pictures, freeing some on the way.
+    for (int i = 0; i < 4; ++i) {
+        QImage otra;
+        ASSERT_TRUE(
+            CargaImagen(Escribe(QStringLiteral("otra.wmf"), muestras::Wmf(200, 100)), otra, 0).ok);
+        EXPECT_EQ(otra.pixel(10, 50), qRgb(255, 0, 0));
+        EXPECT_EQ(otra.pixel(190, 50), qRgb(255, 255, 255));
+    }
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(vivas[size_t(i)].size(), QSize(40 + 10 * i, 30));
+        const QRgb izquierda = i == 0 ? qRgb(0, 0, 255) : qRgb(255, 0, 0);
+        const QRgb derecha = i == 0 ? qRgb(0, 0, 255) : qRgb(255, 255, 255);
+        EXPECT_EQ(vivas[size_t(i)].pixel(2, 15), izquierda);
+        EXPECT_EQ(vivas[size_t(i)].pixel(vivas[size_t(i)].width() - 2, 15), derecha);
     }
 }
 
@@ -304,6 +339,40 @@ TEST_F(Decodificador, PaginaA3AImpresionCabe) {
     EXPECT_EQ(bitmap.pixel(1250, 1250), qRgb(0, 0, 0));
     EXPECT_EQ(bitmap.pixel(7000, 9900), qRgb(255, 255, 255));
     EXPECT_TRUE(Mostrados().isEmpty());
+}
+
+// A background picture that crashes the PDF library: the window reports it
+// and stays as it was; the next background loads.
+class DecodificadorVentana : public PruebaVentana {
+protected:
+    void SetUp() override {
+        PruebaVentana::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString Escribe(const QString& nombre, const QByteArray& datos) const {
+        QFile f(QDir(dir.path()).filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return f.fileName();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DecodificadorVentana, FondoQueRompeLaBibliotecaPdf) {
+    auto& v = ventana();
+    v.bmpFondo = std::make_unique<QImage>();
+    v.CargaImagenFondo(Escribe(QStringLiteral("fondo.pdf"), muestras::PdfConXrefNegativa()),
+                       v.bmpFondo.get());
+    const auto cajas = guion().DeTipo(DialogoMostrado::Caja);
+    ASSERT_FALSE(cajas.empty());
+    EXPECT_EQ(cajas.front().texto, QStringLiteral("Excepción durante procesamiento"));
+    EXPECT_TRUE(v.rutaFondo.isEmpty());
+    EXPECT_TRUE(v.bmpFondo->isNull());
+
+    const QString bueno = Escribe(QStringLiteral("bueno.pdf"), muestras::Pdf({300, 200}));
+    v.CargaImagenFondo(bueno, v.bmpFondo.get());
+    EXPECT_EQ(v.rutaFondo, bueno);
+    EXPECT_EQ(v.bmpFondo->size(), QSize(2500, 1667)); // print quality
 }
 
 // ---------------------------------------------------------------------------

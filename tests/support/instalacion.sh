@@ -22,6 +22,7 @@ PROGRAMA=$PREFIJO/lib/folimatic/folimatic
 [ -L "$PREFIJO/bin/folimatic" ] || falla "bin/folimatic is not a link"
 [ "$(readlink -f "$PREFIJO/bin/folimatic")" = "$(readlink -f "$PROGRAMA")" ] ||
     falla "bin/folimatic does not lead to the program"
+[ -x "$PREFIJO/lib/folimatic/folimatic-decode" ] || falla "the picture decoder is not beside the program"
 for f in "Ayuda de Folimatic.pdf" Folimatic_en_hlp.pdf THIRD_PARTY_NOTICES.txt; do
     [ -s "$PREFIJO/lib/folimatic/$f" ] || falla "$f is not beside the program"
 done
