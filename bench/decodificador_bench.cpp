@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <unistd.h>
 
 namespace {
 
@@ -310,6 +311,72 @@ static void BM_SobrecostePdfA4(benchmark::State& state) {
     plataforma::InstalaDialogos(std::move(anteriores));
 }
 BENCHMARK(BM_SobrecostePdfA4)->Arg(0)->MinTime(5)->Unit(benchmark::kMillisecond);
+
+// The price of the separate process as the decoder itself tells it: the
+// whole wait for a picture, less the time the decoder says it spent reading,
+// decoding and laying out the pixels. What is left is the round trip and the
+// handing over of the pixels; it is not disturbed by the load of the machine
+// as much as the difference between two separate measurements.
+static void SobrecosteSegunElDecodificador(benchmark::State& state, const QString& ruta,
+                                           decodificador::Formato formato, int calidad) {
+    if (!Muestras::Una().valida) {
+        state.SkipWithError("cannot write the samples");
+        return;
+    }
+    using Reloj = std::chrono::steady_clock;
+    auto una = [&](double& espera, double& propio) {
+        const int fd = AbreArchivoRegular(ruta);
+        if (fd < 0)
+            return false;
+        QImage img;
+        const auto t0 = Reloj::now();
+        const decodificador::ResultadoExterno r =
+            decodificador::Decodifica(fd, formato, calidad, img);
+        espera = std::chrono::duration<double, std::milli>(Reloj::now() - t0).count();
+        ::close(fd);
+        propio = double(r.microsegundosDecodificador) / 1000;
+        return r.desenlace == decodificador::Desenlace::Respondido &&
+               r.estado == decodificador::Estado::Correcto && !img.isNull();
+    };
+    double espera = 0, propio = 0, totalEspera = 0, totalPropio = 0;
+    if (!una(espera, propio)) {
+        state.SkipWithError("the decoder did not answer");
+        return;
+    }
+    for (auto _ : state) {
+        if (!una(espera, propio)) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        totalEspera += espera;
+        totalPropio += propio;
+    }
+    const double n = double(state.iterations());
+    state.counters["decodificador_ms"] = totalPropio / n;
+    state.counters["sobrecoste_ms"] = (totalEspera - totalPropio) / n;
+}
+
+static void BM_SobrecosteSegunElDecodificador(benchmark::State& state) {
+    switch (state.range(0)) {
+    case 0:
+        SobrecosteSegunElDecodificador(state, Muestras::Una().pdf, decodificador::Formato::Pdf, 0);
+        break;
+    case 1:
+        SobrecosteSegunElDecodificador(state, Muestras::Una().pdf, decodificador::Formato::Pdf, 1);
+        break;
+    case 2:
+        SobrecosteSegunElDecodificador(state, Muestras::Una().wmf, decodificador::Formato::Wmf, 0);
+        break;
+    default:
+        SobrecosteSegunElDecodificador(state, Muestras::Una().emf, decodificador::Formato::Emf, 0);
+        break;
+    }
+}
+// 0: A4 PDF at screen quality; 1: at print quality; 2: WMF; 3: EMF.
+BENCHMARK(BM_SobrecosteSegunElDecodificador)
+    ->DenseRange(0, 3)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Starting the decoder and decoding a small metafile: what the first picture
 // of a session pays once.

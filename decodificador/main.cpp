@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -253,7 +254,11 @@ int main(int argc, char** argv) {
         // Should the program stop waiting without ending this process, a
         // picture still ends within about the same time.
         ::alarm(p.milisegundos / 1000 + 2);
-        const Respuesta r = Atiende(p, fdArchivo, memoriaImagen);
+        const auto comienzo = std::chrono::steady_clock::now();
+        Respuesta r = Atiende(p, fdArchivo, memoriaImagen);
+        r.microsegundos = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - comienzo)
+                              .count();
         Cierra(fdArchivo);
         const bool enviada = EnviaRespuesta(canal, r);
         ::alarm(0);

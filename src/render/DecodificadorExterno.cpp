@@ -366,10 +366,10 @@ ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Format
     if ((formato == Formato::Pdf && !dePdf) || (formato != Formato::Pdf && !deMetarchivo))
         return {Desenlace::Interrumpido, Estado::Correcto};
     if (r.estado != Estado::Correcto)
-        return {Desenlace::Respondido, r.estado};
+        return {Desenlace::Respondido, r.estado, r.microsegundos};
     switch (EntregaImagen(r, region, salida)) {
     case Copia::Hecha:
-        return {Desenlace::Respondido, Estado::Correcto};
+        return {Desenlace::Respondido, Estado::Correcto, r.microsegundos};
     case Copia::SinMemoria:
         // The program itself has no memory for the picture.
         return {Desenlace::Respondido,

@@ -38,6 +38,9 @@ enum class Desenlace {
 struct ResultadoExterno {
     Desenlace desenlace = Desenlace::Interrumpido;
     Estado estado = Estado::Correcto;
+    // When answered: the decoder's own time for the picture, as it says; the
+    // rest of the wait is the price of the separate process.
+    std::int64_t microsegundosDecodificador = 0;
 };
 
 // Decodes the picture file open for reading at `fd` (which stays the

@@ -63,8 +63,9 @@ struct Respuesta {
     std::int32_t ancho = 0;
     std::int32_t alto = 0;
     std::int64_t bytesPorLinea = 0;
+    std::int64_t microsegundos = 0; // the decoder's own time: reading, decoding, laying out
 };
 
-static_assert(sizeof(Peticion) == 32 && sizeof(Respuesta) == 24);
+static_assert(sizeof(Peticion) == 32 && sizeof(Respuesta) == 32);
 
 } // namespace decodificador

@@ -165,6 +165,27 @@ TEST_F(Decodificador, LimiteDeTiempoPredeterminadoDeDiezSegundos) {
     EXPECT_EQ(decodificador::LimiteTiempo(), 10s);
 }
 
+// The decoder runs with its memory bounded and writes no core file when it
+// crashes on a bad file.
+TEST_F(Decodificador, LimitesDelProceso) {
+    CargaBuena(QStringLiteral(".emf"));
+    const pid_t pid = decodificador::PidDecodificador();
+    ASSERT_GT(pid, 0);
+    QFile limites(QStringLiteral("/proc/%1/limits").arg(pid));
+    ASSERT_TRUE(limites.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(limites.readAll());
+    auto limite = [&](const char* nombre) {
+        for (const QString& linea : texto.split(u'\n'))
+            if (linea.startsWith(QLatin1String(nombre)))
+                return linea.mid(26).simplified().section(u' ', 0, 1);
+        return QString();
+    };
+    // Three picture memories, the decoder's own page and 1 GiB for the rest.
+    const QString espacio = QString::number(4 * kBytesMaximosImagen + (qint64(1) << 30));
+    EXPECT_EQ(limite("Max address space"), espacio + u' ' + espacio);
+    EXPECT_EQ(limite("Max core file size"), QStringLiteral("0 0"));
+}
+
 // The decoder is killed while it works on a picture (as the system's
 // out-of-memory killer would): that picture fails at once, the next one
 // starts a new decoder.
@@ -227,11 +248,12 @@ TEST_F(Decodificador, SinDecodificadorComoSinBibliotecaPdf) {
 TEST_F(Decodificador, RespuestasQueNoSonDeFiarSonUnFallo) {
     decodificador::FijaLimiteTiempo(1500ms);
     // The answer record: signature "FDER", state, width, height, bytes per
-    // line (64 bits), in octal escapes for the shell's printf.
+    // line and the decoder's time (64 bits each), in octal escapes for the
+    // shell's printf.
     auto respuesta = [](const char* estado, const char* ancho, const char* alto,
                         const char* linea) {
         return QByteArray("printf '\\106\\104\\105\\122") + estado + ancho + alto + linea +
-               "' >&3; exec sleep 30\n";
+               "\\000\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 30\n";
     };
     const char* cero = "\\000\\000\\000\\000";
     const char* cien = "\\144\\000\\000\\000";    // 100
@@ -254,6 +276,21 @@ TEST_F(Decodificador, RespuestasQueNoSonDeFiarSonUnFallo) {
         {"estado-falso",
          respuesta("\\077\\000\\000\\000", cero, cero, "\\000\\000\\000\\000\\000\\000\\000\\000")},
     };
+    // A well-formed answer of these scripts is taken: the ones above are
+    // refused for what they say, not for how they are written.
+    {
+        const QString bien =
+            Escribe(QStringLiteral("bien"),
+                    "#!/bin/sh\n" + respuesta("\\001\\000\\000\\000", cero, cero,
+                                              "\\000\\000\\000\\000\\000\\000\\000\\000"));
+        ASSERT_EQ(::chmod(QFile::encodeName(bien).constData(), 0700), 0);
+        decodificador::FijaRutaDecodificador(bien);
+        QImage bitmap;
+        EXPECT_FALSE(
+            CargaImagen(Escribe(QStringLiteral("b.pdf"), muestras::Pdf({100, 100})), bitmap, 0).ok);
+        EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Error cargando PDF")});
+        decodificador::TerminaDecodificador();
+    }
     const QString pdf = Escribe(QStringLiteral("a.pdf"), muestras::Pdf({100, 100}));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
