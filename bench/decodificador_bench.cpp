@@ -37,7 +37,10 @@ public:
     QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
     QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
     QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QFont> Fuente(QWidget*, const QFont&) override { return std::nullopt; }
+    std::optional<plataforma::FuenteElegida> Fuente(QWidget*, const QFont&,
+                                                    const QColor&) override {
+        return std::nullopt;
+    }
     std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
     bool AbreConEscritorio(const QUrl&) override { return false; }
     QString AplicacionPredeterminada(const QString&) override { return {}; }

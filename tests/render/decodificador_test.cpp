@@ -33,17 +33,19 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kDecodificador = QStringLiteral(FOLIMATIC_BIN_DIR "/folimatic-decode");
+// The limit while tests run many at a time (see the test main).
+constexpr auto kLimitePruebas = 60s;
 
 class Decodificador : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         decodificador::FijaRutaDecodificador(kDecodificador);
-        decodificador::FijaLimiteTiempo(decodificador::kLimiteTiempoPredeterminado);
+        decodificador::FijaLimiteTiempo(kLimitePruebas);
     }
     void TearDown() override {
         decodificador::FijaRutaDecodificador(kDecodificador);
-        decodificador::FijaLimiteTiempo(decodificador::kLimiteTiempoPredeterminado);
+        decodificador::FijaLimiteTiempo(kLimitePruebas);
     }
 
     QString Ruta(const QString& nombre) const { return QDir(dir.path()).filePath(nombre); }
@@ -162,7 +164,9 @@ TEST_F(Decodificador, CadaImagenConservaSusPixeles) {
 }
 
 TEST_F(Decodificador, LimiteDeTiempoPredeterminadoDeDiezSegundos) {
-    EXPECT_EQ(decodificador::LimiteTiempo(), 10s);
+    EXPECT_EQ(decodificador::kLimiteTiempoPredeterminado, 10s);
+    decodificador::FijaLimiteTiempo(2500ms);
+    EXPECT_EQ(decodificador::LimiteTiempo(), 2500ms);
 }
 
 // The decoder runs with its memory bounded and writes no core file when it
@@ -203,7 +207,7 @@ TEST_F(Decodificador, MatadoDuranteUnaImagenSeReemplaza) {
     QImage bitmap;
     const ResultadoCarga r = CargaImagen(colgado, bitmap, 0);
     asesino.join();
-    EXPECT_LT(reloj.elapsed(), 5000); // not the 10 s of the time limit
+    EXPECT_LT(reloj.elapsed(), 5000); // not the time limit
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(Mostrados(), QStringList{QStringLiteral("Excepción durante procesamiento")});
     CargaBuena(QStringLiteral(".pdf"));

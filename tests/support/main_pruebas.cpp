@@ -19,5 +19,8 @@ int main(int argc, char** argv) {
     Aplicacion app(argc, argv);
     // The picture decoder is not beside the test programs.
     decodificador::FijaRutaDecodificador(QStringLiteral(FOLIMATIC_BIN_DIR "/folimatic-decode"));
+    // Tests run many at a time on busy machines: a large page may then take
+    // longer than the program's own limit. Tests of the limit set their own.
+    decodificador::FijaLimiteTiempo(std::chrono::seconds(60));
     return RUN_ALL_TESTS();
 }
