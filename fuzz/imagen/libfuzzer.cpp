@@ -3,6 +3,10 @@
 //   cmake --build build-fuzz --target fuzz_imagen_libfuzzer
 //   build-fuzz/bin/fuzz_imagen_bucle --semillas corpus
 //   build-fuzz/bin/fuzz_imagen_libfuzzer corpus -timeout=30 -rss_limit_mb=4096
+//       -close_fd_mask=2 -detect_leaks=0        (one command line)
+// (fontconfig and Qt keep allocations for the life of the process, which the
+// leak check would report at the end of every run; -close_fd_mask=2 keeps the
+// decoders' complaints about broken files out of libFuzzer's report.)
 #include "Objetivo.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
