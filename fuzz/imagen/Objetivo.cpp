@@ -12,6 +12,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,8 +49,10 @@ void Inicia(int& argc, char** argv) {
     e.dialogos = std::make_unique<DialogosInstalados>();
     e.carpeta = std::make_unique<QTemporaryDir>(
         QDir::temp().filePath(QStringLiteral("folimatic-fuzz-imagen-XXXXXX")));
-    // Kept after a crash, so that the input can be loaded again.
+    // Kept after a crash, so that the input can be loaded again; removed
+    // when the run ends normally.
     e.carpeta->setAutoRemove(false);
+    std::atexit([] { QDir(Unico().carpeta->path()).removeRecursively(); });
     decodificador::FijaRutaDecodificador(QStringLiteral(FOLIMATIC_BIN_DIR "/folimatic-decode"));
     // A hanging file costs two seconds, not ten.
     decodificador::FijaLimiteTiempo(std::chrono::milliseconds(2000));

@@ -285,8 +285,6 @@ int main(int argc, char** argv) {
     }
     terminado = true;
     vigia.join();
-    QFile::remove(actual);
-    QDir(QFileInfo(actual).absolutePath()).removeRecursively();
     std::printf("fuzz_imagen: %lld inputs loaded, no crash or hang\n", cargas);
     return 0;
 }
