@@ -11,6 +11,7 @@
 #include "render/QR.h"
 #include "texts/Textos.h"
 #include "vardata/DatosVariables.h"
+#include "vardata/SinRedibujo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,25 +57,6 @@ template <typename T> T* Nombrado(T* control, const char* nombre) {
     control->setObjectName(QString::fromLatin1(nombre));
     return control;
 }
-
-// Redrawing of the grid suspended while it lives; on leaving (also when an
-// error passes) it is restored and the grid repainted.
-class SinRedibujo {
-public:
-    explicit SinRedibujo(QWidget* w) : widget(w), antes(w->updatesEnabled()) {
-        widget->setUpdatesEnabled(false);
-    }
-    ~SinRedibujo() {
-        widget->setUpdatesEnabled(antes);
-        widget->update();
-    }
-    SinRedibujo(const SinRedibujo&) = delete;
-    SinRedibujo& operator=(const SinRedibujo&) = delete;
-
-private:
-    QWidget* widget;
-    bool antes;
-};
 
 // The width of the QR code of the thumbnail: that of a new variable-QR label.
 int AnchoEtiquetaQR() {

@@ -5,6 +5,7 @@
 #include "platform/Excepciones.h"
 #include "texts/Textos.h"
 #include "vardata/Codificacion.h"
+#include "vardata/SinRedibujo.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -80,25 +81,6 @@ QString TextoVista(std::string_view celda) {
     }
     return t;
 }
-
-// Redrawing of a widget suspended while it lives; on leaving (also when an
-// error passes) it is restored and the widget repainted.
-class SinRedibujo {
-public:
-    explicit SinRedibujo(QWidget* w) : widget(w), antes(w->updatesEnabled()) {
-        widget->setUpdatesEnabled(false);
-    }
-    ~SinRedibujo() {
-        widget->setUpdatesEnabled(antes);
-        widget->update();
-    }
-    SinRedibujo(const SinRedibujo&) = delete;
-    SinRedibujo& operator=(const SinRedibujo&) = delete;
-
-private:
-    QWidget* widget;
-    bool antes;
-};
 
 // The preview's cells: the chosen column in the highlight colours, the others
 // in the window colours; the text 4 pixels right of and below the corner.
