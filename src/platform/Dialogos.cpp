@@ -6,7 +6,9 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -98,10 +100,35 @@ QString FiltroQt(const QString& filtroWindows) {
     return filtros.join(QStringLiteral(";;"));
 }
 
+namespace {
+// The folder of the file last chosen in a file dialog: the next dialog without
+// a folder of its own opens there, as the desktop's dialogs do.
+QString& UltimaCarpeta() {
+    static QString carpeta;
+    return carpeta;
+}
+
+QString Elegido(const QFileDialog& d) {
+    if (d.result() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    const QString ruta = d.selectedFiles().constFirst();
+    UltimaCarpeta() = QFileInfo(ruta).absolutePath();
+    return ruta;
+}
+} // namespace
+
 void PreparaDialogoArchivo(QFileDialog& d, const OpcionesArchivo& o) {
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setWindowTitle(o.titulo);
-    d.setDirectory(o.carpetaInicial);
+    // Without a folder of its own the dialog opens where the last file was
+    // chosen, else in the working folder (the user's home when started from
+    // the desktop), never on the empty list of drives.
+    QString carpeta = o.carpetaInicial;
+    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
+        carpeta = UltimaCarpeta();
+    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
+        carpeta = QDir::currentPath();
+    d.setDirectory(carpeta);
     d.setNameFilter(FiltroQt(o.filtro));
     // Names match the patterns whatever their case: "*.fmc" finds PLAN.FMC.
     d.setFilter(d.filter() & ~QDir::CaseSensitive);
@@ -174,9 +201,8 @@ QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     PreparaDialogoArchivo(d, o);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().constFirst();
+    d.exec();
+    return Elegido(d);
 }
 
 QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
@@ -184,9 +210,8 @@ QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     PreparaDialogoArchivo(d, o);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().constFirst();
+    d.exec();
+    return Elegido(d);
 }
 
 QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {

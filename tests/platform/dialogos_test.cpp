@@ -133,4 +133,22 @@ TEST(DialogoArchivo, ElFiltroEncuentraMayusculasYMinusculas) {
                            QStringLiteral("plan.fmc")}));
 }
 
+TEST(DialogoDeArchivos, SinCarpetaPropiaAbreEnLaCarpetaDeTrabajo) {
+    // Not on Qt's empty list of drives, where a user would have to walk to
+    // their files from the root.
+    plataforma::OpcionesArchivo o;
+    o.titulo = QStringLiteral("Guardar");
+    for (const QString& carpeta : {QString(), QStringLiteral("/ruta/que/no/existe/folimatic")}) {
+        o.carpetaInicial = carpeta;
+        QFileDialog d;
+        PreparaDialogoArchivo(d, o);
+        // The "look in" box names the folder the list shows.
+        auto* buscarEn = d.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        ASSERT_NE(buscarEn, nullptr);
+        EXPECT_EQ(QFileInfo(buscarEn->currentText()).canonicalFilePath(),
+                  QFileInfo(QDir::currentPath()).canonicalFilePath())
+            << carpeta.toStdString() << ": " << buscarEn->currentText().toStdString();
+    }
+}
+
 } // namespace
