@@ -1,8 +1,12 @@
 #pragma once
 // Small controls of the main window: a paint box that draws through a
 // callback, and the dash-dot-dot frame of the printable area.
+#include <QString>
 #include <QWidget>
 #include <functional>
+
+// A control's hint: shown as its tool tip and in the status bar.
+void PonHint(QWidget* w, const QString& hint);
 
 class CajaPintura : public QWidget {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "app/Aplicacion.h"
 #include "app/Main.h"
-#include "app/PanelPropiedades.h"
+#include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
 #include "model/MyLabel.h"

@@ -42,14 +42,6 @@
 TFFolimatic* FFolimatic = nullptr;
 QStringList TFFolimatic::argumentos;
 
-namespace {
-// Hints show in the status bar and as tool tips.
-void PonHint(QWidget* w, const QString& hint) {
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
-}
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Busy state
 

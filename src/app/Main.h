@@ -141,7 +141,7 @@ public:
     void CreaMenusEmergentes();
     // (end of placing, moving and copying)
 
-    // --- Property panel (app/PanelPropiedades.cpp) ---
+    // --- Property panel (app/PanelPropiedades.cpp, app/EditsPropiedades.cpp) ---
     void MuestraPropiedades(MyLabel* etiqueta);
     void MuestraPosicion(MyLabel* etiqueta);
     void MuestraTabSecuencial();
@@ -176,10 +176,14 @@ public:
     void Image_RightExecute();
     void Image_UpExecute();
     void Image_DownExecute();
+    // The buttons of the printer and picture tabs (print/ConfigurarPagina.cpp,
+    // print/ImagenFondo.cpp).
     void Eliminar_imagenExecute();
     void BtnConfigurarImpresoraClick();
     void BtnAbrirImagenClick();
     void SpeedButton4Click();
+    // Installs the key and focus filter of the property edits.
+    void InstalaFiltroEdits();
     // Builds the property box, the pop-up menus and the editing actions;
     // called once while the window's controls are made.
     void CreaPanelPropiedades();

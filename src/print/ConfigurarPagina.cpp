@@ -1,4 +1,5 @@
 #include "print/ConfigurarPagina.h"
+#include "print/TextoUltimoError.h"
 
 #include "app/Controles.h"
 #include "app/Main.h"
@@ -230,5 +231,23 @@ void TFFolimatic::ConfiguraImpresora() {
             DibujaReglas();
             LabelPapel->setText(papel.Edit1->text() + QStringLiteral(" × ") + papel.Edit2->text());
         }
+    }
+}
+
+// The printer tab's set-up button: the set-up's errors shown in a message box.
+void TFFolimatic::BtnConfigurarImpresoraClick() {
+    const auto muestra = [this](const QString& texto) {
+        plataforma::dialogos().CajaMensaje(this, texto, QStringLiteral("Printer Error"),
+                                           plataforma::Botones::OK, plataforma::Icono::Error);
+    };
+    const QString sinInformacion = QStringLiteral("Error retrieving printer information.\n\n");
+    try {
+        ConfiguraImpresora();
+    } catch (const Exception&) {
+        muestra(sinInformacion + TextoUltimoError());
+    } catch (const std::exception& e) {
+        muestra(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        muestra(sinInformacion + TextoUltimoError());
     }
 }

@@ -1,5 +1,6 @@
 // The background picture under the sheet: choosing it, loading and reloading
 // it, drawing it inside its margins, and the margins dialog.
+#include "app/Controles.h"
 #include "app/Main.h"
 #include "app/Puntero.h"
 #include "platform/Dialogos.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -54,11 +56,6 @@ QString AcortaRuta(const QString& ruta) {
     QFont fuente = QApplication::font();
     fuente.setPixelSize(13);
     return QFontMetrics(fuente).elidedText(ruta.left(259), Qt::ElideMiddle, 230);
-}
-
-void PonHint(QWidget* w, const QString& hint) {
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
 }
 
 void ColorTexto(QLabel* etiqueta, std::optional<QColor> color) {
@@ -301,4 +298,42 @@ int TFFolimatic::AjustaImagen() {
         ajuste_predeterminado = ajuste;
     }
     return resultado;
+}
+
+// ---------------------------------------------------------------------------
+// The picture tab's buttons
+
+void TFFolimatic::Eliminar_imagenExecute() {
+    if (!fondoCargado)
+        return;
+    IncluirImagen->setChecked(false);
+    Image1->clear();
+    rutaFondo.clear();
+    LblFile->setText(TextoIdioma(0));
+    Label17->setText(QStringLiteral("[px]"));
+    bmpFondo = std::make_unique<QImage>();
+    // Nothing is placed on the sheet any more.
+    fondoCargado = 0;
+    MarcaModificado();
+}
+
+void TFFolimatic::BtnAbrirImagenClick() {
+    AbreImagenFondo();
+}
+
+void TFFolimatic::SpeedButton4Click() {
+    const auto muestra = [this](const QString& texto) {
+        plataforma::dialogos().CajaMensaje(this, texto, plataforma::TituloAplicacion(),
+                                           plataforma::Botones::OK, plataforma::Icono::Ninguno);
+    };
+    try {
+        if (AjustaImagen() == 1)
+            DibujaImagenFondo(bmpFondo.get(), Image1);
+    } catch (const Exception& e) {
+        muestra(QStringLiteral("Error:\n") + e.Message);
+    } catch (const std::exception& e) {
+        muestra(QStringLiteral("Error:\n") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        muestra(TextoIdioma(93));
+    }
 }

@@ -1,7 +1,7 @@
 // Placing, dragging, copying, cutting, pasting and deleting labels with the
 // mouse, the keyboard and the Edit menu; the font and colour dialogs.
 #include "app/Controles.h"
-#include "app/PanelPropiedades.h"
+#include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "model/MyLabel.h"
 #include "support/VentanaPrueba.h"

@@ -2,7 +2,7 @@
 // key filters of its edits, applying a typed value, the number of sheets, the
 // side-panel tabs, removing the background picture and the panel's width.
 #include "app/Controles.h"
-#include "app/PanelPropiedades.h"
+#include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
 #include "model/MyLabel.h"
