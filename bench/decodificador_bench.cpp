@@ -4,10 +4,12 @@
 // run. The difference is the price of the isolation: the process round trip
 // and the pixels handed over in shared memory.
 #include "Decodificadores.h"
+#include "DialogosMudos.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
 #include "render/DecodificadorExterno.h"
 #include "render/LimiteImagen.h"
+#include "support/MuestrasImagen.h"
 
 #include <QDialog>
 #include <QDir>
@@ -23,29 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A failed load would show a message box; here it only counts.
-class DialogosMudos : public plataforma::Dialogos {
-public:
-    int CajaMensaje(QWidget*, const QString&, const QString&, plataforma::Botones,
-                    plataforma::Icono) override {
-        ++mensajes;
-        return plataforma::idOK;
-    }
-    void MensajeSimple(const QString&) override { ++mensajes; }
-    int EjecutaModal(QDialog&) override { return QDialog::Rejected; }
-    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<plataforma::FuenteElegida> Fuente(QWidget*, const QFont&,
-                                                    const QColor&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
-    bool AbreConEscritorio(const QUrl&) override { return false; }
-    QString AplicacionPredeterminada(const QString&) override { return {}; }
-    int mensajes = 0;
-};
 
 // The sample files, written once for the whole run.
 class Muestras {
@@ -91,22 +70,7 @@ private:
     }
 
     // Little-endian records.
-    struct Bytes {
-        QByteArray b;
-        Bytes& u16(quint16 v) {
-            char c[2];
-            qToLittleEndian(v, c);
-            b.append(c, 2);
-            return *this;
-        }
-        Bytes& u32(quint32 v) {
-            char c[4];
-            qToLittleEndian(v, c);
-            b.append(c, 4);
-            return *this;
-        }
-        Bytes& i32(qint32 v) { return u32(quint32(v)); }
-    };
+    using Bytes = muestras::Bytes;
 
     // A placeable WMF of 800 × 600 pixels with 200 filled rectangles.
     static QByteArray Wmf() {

@@ -1,5 +1,6 @@
 // The first page of an A4 PDF at print quality (600 dpi: 4959 × 7017 pixels),
 // loaded as a background picture is.
+#include "DialogosMudos.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
 
@@ -12,29 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A failed load would show a message box; here it only counts.
-class DialogosMudos : public plataforma::Dialogos {
-public:
-    int CajaMensaje(QWidget*, const QString&, const QString&, plataforma::Botones,
-                    plataforma::Icono) override {
-        ++mensajes;
-        return plataforma::idOK;
-    }
-    void MensajeSimple(const QString&) override { ++mensajes; }
-    int EjecutaModal(QDialog&) override { return QDialog::Rejected; }
-    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<plataforma::FuenteElegida> Fuente(QWidget*, const QFont&,
-                                                    const QColor&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
-    bool AbreConEscritorio(const QUrl&) override { return false; }
-    QString AplicacionPredeterminada(const QString&) override { return {}; }
-    int mensajes = 0;
-};
 
 // An A4 page (595 × 842 points) with some text and shapes, and a second page.
 bool EscribeA4(const QString& ruta) {

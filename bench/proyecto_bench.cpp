@@ -1,6 +1,7 @@
 // Saving and opening a project of 20 labels and one list of 100,000 items:
 // the file format alone (bytes to description and back, the file written and
 // read), and opening it in the main window with its labels rendered.
+#include "DialogosMudos.h"
 #include "app/Main.h"
 #include "model/ArchivoProyecto.h"
 #include "platform/Dialogos.h"
@@ -117,32 +118,11 @@ void AbreProyectoGrande(benchmark::State& estado) {
 }
 BENCHMARK(AbreProyectoGrande)->Unit(benchmark::kMillisecond);
 
-// Dialogs that answer at once: a message counts as a failure of the run.
-class DialogosMudos : public plataforma::Dialogos {
-public:
-    int mensajes = 0;
-    int CajaMensaje(QWidget*, const QString&, const QString&, plataforma::Botones,
-                    plataforma::Icono) override {
-        ++mensajes;
-        return plataforma::idNo;
-    }
-    void MensajeSimple(const QString&) override { ++mensajes; }
-    int EjecutaModal(QDialog&) override { return 2; }
-    QString AbrirArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString GuardarArchivo(QWidget*, const plataforma::OpcionesArchivo&) override { return {}; }
-    QString Carpeta(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<plataforma::FuenteElegida> Fuente(QWidget*, const QFont&,
-                                                    const QColor&) override {
-        return std::nullopt;
-    }
-    std::optional<QColor> Color(QWidget*, const QColor&) override { return std::nullopt; }
-    bool AbreConEscritorio(const QUrl&) override { return false; }
-    QString AplicacionPredeterminada(const QString&) override { return {}; }
-};
-
 void AbreProyectoGrandeEnLaVentana(benchmark::State& estado) {
     auto propios = std::make_unique<DialogosMudos>();
     DialogosMudos* dialogos = propios.get();
+    dialogos->respuestaCaja = plataforma::idNo; // no save question answered Yes
+    dialogos->resultadoModal = 2;               // every form cancelled
     auto previos = plataforma::InstalaDialogos(std::move(propios));
     plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{527, 1920});
     QTemporaryDir tmp;

@@ -1,6 +1,7 @@
 // Loading pictures: early results, every decoder, PDF pages and their
 // messages, and the busy state around the decoding.
 #include "render/CargaImagen.h"
+#include "support/MuestrasImagen.h"
 
 #include "platform/Excepciones.h"
 #include "support/DialogosGuionados.h"
@@ -25,24 +26,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Files made by the tests
 
-// Little-endian record writer for the hand-made metafiles.
-struct Bytes {
-    QByteArray b;
-    Bytes& u16(quint16 v) {
-        char c[2];
-        qToLittleEndian(v, c);
-        b.append(c, 2);
-        return *this;
-    }
-    Bytes& i16(qint16 v) { return u16(quint16(v)); }
-    Bytes& u32(quint32 v) {
-        char c[4];
-        qToLittleEndian(v, c);
-        b.append(c, 4);
-        return *this;
-    }
-    Bytes& i32(qint32 v) { return u32(quint32(v)); }
-};
+using muestras::Bytes;
 
 constexpr quint32 kRojoGdi = 0x000000FF; // COLORREF: red in the low byte
 

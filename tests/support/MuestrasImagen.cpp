@@ -10,29 +10,6 @@
 namespace muestras {
 namespace {
 
-// Little-endian records.
-struct Bytes {
-    QByteArray b;
-    Bytes& u8(quint8 v) {
-        b.append(char(v));
-        return *this;
-    }
-    Bytes& u16(quint16 v) {
-        char c[2];
-        qToLittleEndian(v, c);
-        b.append(c, 2);
-        return *this;
-    }
-    Bytes& i16(qint16 v) { return u16(quint16(v)); }
-    Bytes& u32(quint32 v) {
-        char c[4];
-        qToLittleEndian(v, c);
-        b.append(c, 4);
-        return *this;
-    }
-    Bytes& i32(qint32 v) { return u32(quint32(v)); }
-};
-
 constexpr quint32 kRojoGdi = 0x000000FF; // COLORREF: red in the low byte
 
 // A PDF from its objects (numbered from 1), with a cross-reference table

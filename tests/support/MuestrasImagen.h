@@ -5,9 +5,33 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <QtEndian>
 #include <vector>
 
 namespace muestras {
+
+// Little-endian records, for the hand-made metafiles and other binary samples.
+struct Bytes {
+    QByteArray b;
+    Bytes& u8(quint8 v) {
+        b.append(char(v));
+        return *this;
+    }
+    Bytes& u16(quint16 v) {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+        return *this;
+    }
+    Bytes& i16(qint16 v) { return u16(quint16(v)); }
+    Bytes& u32(quint32 v) {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+        return *this;
+    }
+    Bytes& i32(qint32 v) { return u32(quint32(v)); }
+};
 
 // A PDF document whose first page is `puntos` points, black square of 100
 // points at (100, 100) on white.
