@@ -572,14 +572,8 @@ void TFDatoVariable::BorraSeleccion() {
         SinRedibujo sinRedibujo(gridImageList);
         modelo->Vacia(arriba, abajo);
     }
-    if (EsImagenes()) {
-        if (HayProblemas()) {
-            LabelProblemas->show();
-        } else {
-            LabelProblemas->hide();
-            EditError->clear();
-        }
-    }
+    if (EsImagenes())
+        MuestraProblemas();
     ActualizaMiniatura();
 }
 
@@ -653,14 +647,8 @@ void TFDatoVariable::EliminaFilas() {
         AjustaColumnaNumeros();
         FijaSeleccion(arriba, arriba);
     }
-    if (EsImagenes()) {
-        if (HayProblemas()) {
-            LabelProblemas->show();
-        } else {
-            LabelProblemas->hide();
-            EditError->clear();
-        }
-    }
+    if (EsImagenes())
+        MuestraProblemas();
     ActualizaMiniatura();
 }
 

@@ -160,6 +160,9 @@ private:
     void OlvidaProblema(const QString& ruta);
     void RegistraFallo(const QString& ruta, const QString& mensaje);
     void ReevaluaProblemas();
+    // The problems label shown while a path has a problem; without any, the
+    // label and the error line cleared.
+    void MuestraProblemas();
     void LimpiaMiniatura();
     void AjustaColumnaNumeros();
     void CierraEditor();

@@ -143,6 +143,15 @@ void TFDatoVariable::ReevaluaProblemas() {
     LabelProblemas->setVisible(HayProblemas());
 }
 
+void TFDatoVariable::MuestraProblemas() {
+    if (HayProblemas()) {
+        LabelProblemas->show();
+    } else {
+        LabelProblemas->hide();
+        EditError->clear();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The thumbnail
 

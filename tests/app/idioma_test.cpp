@@ -97,17 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Idiomas, TextosDeQt,
 
 class MenuIdioma : public PruebaVentana {
 protected:
-    void TearDown() override {
-        PruebaVentana::TearDown();
-        QFile::remove(RutaPreferencias());
-        FijaIdioma(0);
-    }
-    // The language items as the user picks them from the menu.
-    void Elige(std::int32_t idioma) {
-        auto& v = ventana();
-        emit v.Idioma1->aboutToShow();
-        (idioma == 1 ? v.English1 : idioma == 2 ? v.French1 : v.castellano1)->trigger();
-    }
+    void Elige(std::int32_t idioma) { EligeIdioma(idioma); }
     std::vector<DialogoMostrado> Cajas() { return guion().DeTipo(DialogoMostrado::Caja); }
 };
 

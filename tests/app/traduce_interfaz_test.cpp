@@ -136,17 +136,7 @@ std::vector<Fila> Filas() {
 
 class TextosDeLaVentana : public PruebaVentana, public ::testing::WithParamInterface<std::int32_t> {
 protected:
-    void TearDown() override {
-        PruebaVentana::TearDown();
-        QFile::remove(RutaPreferencias());
-        FijaIdioma(0);
-    }
-    // A language item as the user picks it from the menu.
-    void Elige(std::int32_t idioma) {
-        auto& v = ventana();
-        emit v.Idioma1->aboutToShow();
-        (idioma == 1 ? v.English1 : idioma == 2 ? v.French1 : v.castellano1)->trigger();
-    }
+    void Elige(std::int32_t idioma) { EligeIdioma(idioma); }
     // Places a label of a kind with the New Label menu and a click on the sheet.
     MyLabel* Coloca(int tipo) {
         auto& v = ventana();

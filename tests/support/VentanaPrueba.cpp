@@ -1,5 +1,6 @@
 #include "support/VentanaPrueba.h"
 
+#include "app/Aplicacion.h"
 #include "app/Preferencias.h"
 #include "platform/Pantalla.h"
 #include "print/Detener.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 
 void PruebaVentana::SetUp() {
     idiomaPrevio_ = IdiomaActual;
@@ -40,8 +42,17 @@ void PruebaVentana::TearDown() {
     CierraVentana();
     dialogos_.reset();
     plataforma::FijaMedidasPantalla(std::nullopt);
-    IdiomaActual = idiomaPrevio_;
+    // The language and Qt's own texts as before; a language chosen from the
+    // menu leaves no preferences file behind.
+    FijaIdioma(idiomaPrevio_);
+    QFile::remove(RutaPreferencias());
     FijaDetener(0);
+}
+
+void PruebaVentana::EligeIdioma(std::int32_t idioma) {
+    auto& v = ventana();
+    emit v.Idioma1->aboutToShow();
+    (idioma == 1 ? v.English1 : idioma == 2 ? v.French1 : v.castellano1)->trigger();
 }
 
 void PruebaVentana::Espera(int ms) {

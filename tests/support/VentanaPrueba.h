@@ -16,6 +16,8 @@ protected:
     DialogosGuionados& guion() { return dialogos_->guion(); }
     // Makes a new window (the old one is closed without questions).
     void NuevaVentana();
+    // Picks a language item from the Language menu, as the user does.
+    void EligeIdioma(std::int32_t idioma);
     // Runs the event loop for about `ms` milliseconds.
     static void Espera(int ms);
 
