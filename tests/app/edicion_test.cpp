@@ -30,23 +30,6 @@ protected:
         PruebaVentana::TearDown();
     }
 
-    QAction* OpcionDe(int tipo) {
-        auto& v = ventana();
-        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
-                               v.EImagenMenuOption, v.VariableQR1};
-        return opciones[tipo];
-    }
-
-    // Chooses the kind from the new-label menu and clicks the sheet at `enHoja`
-    // (sheet coordinates), as a user places a label.
-    MyLabel* Coloca(int tipo, QPoint enHoja) {
-        auto& v = ventana();
-        v.PageControl1->setCurrentIndex(2);
-        OpcionDe(tipo)->trigger();
-        QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, enHoja - v.Shape1->pos());
-        return v.etiquetaSeleccionada;
-    }
-
     // Presses the label at `desde` (its own coordinates), moves the mouse by
     // `recorrido` and releases it.
     static void Arrastra(MyLabel* e, QPoint desde, QPoint recorrido) {

@@ -37,17 +37,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    // A label placed as the user places it, selected and shown in the panel.
-    MyLabel* Coloca(int tipo, QPoint enHoja = {100, 100}) {
-        auto& v = ventana();
-        v.PageControl1->setCurrentIndex(2);
-        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
-                               v.EImagenMenuOption, v.VariableQR1};
-        opciones[tipo]->trigger();
-        QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, enHoja - v.Shape1->pos());
-        return v.etiquetaSeleccionada;
-    }
-
     // The label's items, shown in its list as selecting the label shows them.
     void ConItems(MyLabel* e, const std::vector<QString>& items) {
         e->vData = items;

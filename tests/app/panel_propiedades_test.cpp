@@ -127,17 +127,6 @@ TEST(TextosDelPanel, DiezVecesEnvuelveA32Bits) {
 
 class Panel : public PruebaVentana {
 protected:
-    // A label placed as the user places it, selected and shown in the panel.
-    MyLabel* Coloca(int tipo, QPoint enHoja = {100, 100}) {
-        auto& v = ventana();
-        v.PageControl1->setCurrentIndex(2);
-        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
-                               v.EImagenMenuOption, v.VariableQR1};
-        opciones[tipo]->trigger();
-        QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, enHoja - v.Shape1->pos());
-        return v.etiquetaSeleccionada;
-    }
-
     // Replaces the text of an edit by typing, then presses Enter.
     static void Escribe(QLineEdit* edit, const QString& texto, bool enter = true) {
         edit->setFocus();

@@ -19,15 +19,6 @@ namespace {
 
 class Redimension : public PruebaVentana {
 protected:
-    MyLabel* Coloca(int tipo, QPoint enHoja = {100, 100}) {
-        auto& v = ventana();
-        v.PageControl1->setCurrentIndex(2);
-        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
-                               v.EImagenMenuOption, v.VariableQR1};
-        opciones[tipo]->trigger();
-        QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, enHoja - v.Shape1->pos());
-        return v.etiquetaSeleccionada;
-    }
     // A selected label of `tipo` with the bounds `r`, its handles around it.
     MyLabel* Etiqueta(int tipo, QRect r) {
         MyLabel* e = Coloca(tipo, r.topLeft());

@@ -137,16 +137,6 @@ std::vector<Fila> Filas() {
 class TextosDeLaVentana : public PruebaVentana, public ::testing::WithParamInterface<std::int32_t> {
 protected:
     void Elige(std::int32_t idioma) { EligeIdioma(idioma); }
-    // Places a label of a kind with the New Label menu and a click on the sheet.
-    MyLabel* Coloca(int tipo) {
-        auto& v = ventana();
-        v.PageControl1->setCurrentIndex(2);
-        QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
-                               v.EImagenMenuOption, v.VariableQR1};
-        opciones[tipo]->trigger();
-        QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, QPoint(100, 100) - v.Shape1->pos());
-        return v.etiquetaSeleccionada;
-    }
 };
 
 // A text of a label reads as the table's text without its Windows mnemonic;

@@ -1,6 +1,7 @@
 #include "support/VentanaPrueba.h"
 
 #include "app/Aplicacion.h"
+#include "app/Controles.h"
 #include "app/Preferencias.h"
 #include "platform/Pantalla.h"
 #include "print/Detener.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QTabWidget>
+#include <QTest>
 
 void PruebaVentana::SetUp() {
     idiomaPrevio_ = IdiomaActual;
@@ -47,6 +50,21 @@ void PruebaVentana::TearDown() {
     FijaIdioma(idiomaPrevio_);
     QFile::remove(RutaPreferencias());
     FijaDetener(0);
+}
+
+QAction* PruebaVentana::OpcionDe(int tipo) {
+    auto& v = ventana();
+    QAction* opciones[] = {v.Sequential1,       v.Code39,     v.Code128, v.Variabledata1,
+                           v.EImagenMenuOption, v.VariableQR1};
+    return opciones[tipo];
+}
+
+MyLabel* PruebaVentana::Coloca(int tipo, QPoint enHoja) {
+    auto& v = ventana();
+    v.PageControl1->setCurrentIndex(2);
+    OpcionDe(tipo)->trigger();
+    QTest::mouseClick(v.Shape1, Qt::LeftButton, {}, enHoja - v.Shape1->pos());
+    return v.etiquetaSeleccionada;
 }
 
 void PruebaVentana::EligeIdioma(std::int32_t idioma) {

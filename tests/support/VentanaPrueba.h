@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QAction;
+class MyLabel;
+
 class PruebaVentana : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -16,6 +19,11 @@ protected:
     DialogosGuionados& guion() { return dialogos_->guion(); }
     // Makes a new window (the old one is closed without questions).
     void NuevaVentana();
+    // The new-label menu item of a label kind.
+    QAction* OpcionDe(int tipo);
+    // Chooses the kind from the new-label menu and clicks the sheet at `enHoja`
+    // (sheet coordinates), as a user places a label; the label made.
+    MyLabel* Coloca(int tipo, QPoint enHoja = {100, 100});
     // Picks a language item from the Language menu, as the user does.
     void EligeIdioma(std::int32_t idioma);
     // Runs the event loop for about `ms` milliseconds.
