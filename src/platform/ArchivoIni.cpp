@@ -1,7 +1,8 @@
 #include "platform/ArchivoIni.h"
 
+#include "platform/EscrituraSegura.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <vector>
 
 namespace plataforma {
@@ -11,7 +12,8 @@ namespace {
 const QByteArray MarcaUtf8("\xEF\xBB\xBF");
 
 // One line of the file: its text from `inicio` to `fin` (line end excluded)
-// and the start of the next line.
+// and the start of the next line. A line ends at LF, CR LF or a lone CR, as
+// in files written on any system.
 struct Linea {
     qsizetype inicio = 0;
     qsizetype fin = 0;
@@ -22,17 +24,29 @@ std::vector<Linea> Lineas(const QByteArray& c) {
     std::vector<Linea> lineas;
     qsizetype i = c.startsWith(MarcaUtf8) ? MarcaUtf8.size() : 0;
     while (i < c.size()) {
-        const qsizetype lf = c.indexOf('\n', i);
         Linea l;
         l.inicio = i;
-        l.fin = lf < 0 ? c.size() : lf;
-        l.siguiente = lf < 0 ? c.size() : lf + 1;
-        if (l.fin > l.inicio && c[l.fin - 1] == '\r')
-            --l.fin;
+        l.fin = i;
+        while (l.fin < c.size() && c[l.fin] != '\n' && c[l.fin] != '\r')
+            ++l.fin;
+        l.siguiente = l.fin;
+        if (l.siguiente < c.size() && c[l.siguiente] == '\r')
+            ++l.siguiente;
+        if (l.siguiente < c.size() && c[l.siguiente] == '\n')
+            ++l.siguiente;
         lineas.push_back(l);
         i = l.siguiente;
     }
     return lineas;
+}
+
+// The line end new lines get: the file's own (CR LF, a lone CR or LF).
+QByteArray SaltoDe(const QByteArray& c) {
+    if (c.contains("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    if (c.contains('\r') && !c.contains('\n'))
+        return QByteArrayLiteral("\r");
+    return QByteArrayLiteral("\n");
 }
 
 QString Texto(const QByteArray& c, const Linea& l) {
@@ -97,7 +111,7 @@ ArchivoIni::ArchivoIni(const QString& ruta) : ruta_(ruta) {
 }
 
 std::optional<QString> ArchivoIni::LeeTexto(const QString& seccion, const QString& clave) const {
-    const Lugar lugar = Busca(contenido_, Lineas(contenido_), seccion, clave);
+    const Lugar lugar = Busca(contenido_, Lineas(contenido_), seccion.trimmed(), clave.trimmed());
     if (lugar.clave < 0)
         return std::nullopt;
     QString valor = lugar.valor;
@@ -122,12 +136,33 @@ bool ArchivoIni::LeeBooleano(const QString& seccion, const QString& clave,
     return LeeEntero(seccion, clave, predeterminado ? 1 : 0) != 0;
 }
 
-bool ArchivoIni::EscribeTexto(const QString& seccion, const QString& clave, const QString& valor) {
+bool ArchivoIni::EscribeTexto(const QString& seccionPedida, const QString& clavePedida,
+                              const QString& valor) {
+    // Names are read without the blanks around them, so they are written so.
+    const QString seccion = seccionPedida.trimmed();
+    const QString clave = clavePedida.trimmed();
     const std::vector<Linea> lineas = Lineas(contenido_);
     const Lugar lugar = Busca(contenido_, lineas, seccion, clave);
     // New lines follow the file's own line ends.
-    const QByteArray salto = contenido_.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    const QByteArray linea = (clave + QLatin1Char('=') + valor).toUtf8();
+    const QByteArray salto = SaltoDe(contenido_);
+    // A name or value that no line could hold is not written.
+    const auto salto_en = [](const QString& t) {
+        return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'));
+    };
+    if (clave.isEmpty() || clave.contains(QLatin1Char('=')) || clave.startsWith(QLatin1Char('[')) ||
+        clave.startsWith(QLatin1Char(';')) || seccion.contains(QLatin1Char(']')) ||
+        salto_en(seccion) || salto_en(clave) || salto_en(valor))
+        return false;
+    // A value with blanks around it, or in quotes of its own, is put in
+    // quotes, which the reader takes off.
+    const bool entreComillas =
+        valor.size() >= 2 &&
+        (valor.front() == QLatin1Char('"') || valor.front() == QLatin1Char('\'')) &&
+        valor.back() == valor.front();
+    const QString escrito = valor != valor.trimmed() || entreComillas
+                                ? QLatin1Char('"') + valor + QLatin1Char('"')
+                                : valor;
+    const QByteArray linea = (clave + QLatin1Char('=') + escrito).toUtf8();
 
     QByteArray nuevo = contenido_;
     if (lugar.clave >= 0) {
@@ -141,21 +176,12 @@ bool ArchivoIni::EscribeTexto(const QString& seccion, const QString& clave, cons
         else
             nuevo.insert(l.siguiente, linea + salto);
     } else {
-        if (!nuevo.isEmpty() && !nuevo.endsWith('\n'))
+        if (!nuevo.isEmpty() && !nuevo.endsWith('\n') && !nuevo.endsWith('\r'))
             nuevo += salto;
         nuevo += QByteArray("[") + seccion.toUtf8() + "]" + salto + linea + salto;
     }
 
-    QSaveFile f(ruta_);
-    // A folder that only lets the file itself be written still gets the write.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(nuevo) != nuevo.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit())
+    if (EscribeArchivoSeguro(ruta_, nuevo))
         return false;
     contenido_ = nuevo;
     return true;

@@ -38,9 +38,13 @@ public:
     // A whole number other than 0 is true.
     bool LeeBooleano(const QString& seccion, const QString& clave, bool predeterminado) const;
 
-    // Writes one key and saves the file at once (through a temporary file, so
-    // that a failed write never leaves half a file). False when the file
-    // cannot be written; the file is then as it was.
+    // Writes one key and saves the file at once (with EscribeArchivoSeguro,
+    // so that a failed write never leaves half a file). Names are taken
+    // without the blanks around them; a value with blanks around it or in
+    // quotes of its own is written in quotes, so that it reads back as it was.
+    // False when the file cannot be written, or when the name or value cannot
+    // stand on one line (a line break, a key with "="); the file is then as
+    // it was.
     bool EscribeTexto(const QString& seccion, const QString& clave, const QString& valor);
     bool EscribeEntero(const QString& seccion, const QString& clave, std::int32_t valor);
 

@@ -1,5 +1,6 @@
 // Settings files of the Windows kind, read and written key by key.
 #include "platform/ArchivoIni.h"
+#include "support/DiscoLleno.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +137,75 @@ INSTANTIATE_TEST_SUITE_P(
                       "\xEF\xBB\xBF[Pref]\r\nTop=1\r\nInitMax=0\r\n"},
         CasoEscritura{"UltimaLineaSinSalto", "[Pref]\nTop=1", "Left", "3", "[Pref]\nTop=1\nLeft=3"},
         CasoEscritura{"PrimeraDeDosClavesIguales", "[Pref]\nlang=1\nlang=2\n", "lang", "0",
-                      "[Pref]\nlang=0\nlang=2\n"}),
+                      "[Pref]\nlang=0\nlang=2\n"},
+        CasoEscritura{"SoloCr", "[Pref]\rTop=1\r", "lang", "2", "[Pref]\rTop=1\rlang=2\r"},
+        CasoEscritura{"SoloCrReemplaza", "[Pref]\rlang=1\rTop=1\r", "lang", "2",
+                      "[Pref]\rlang=2\rTop=1\r"},
+        CasoEscritura{"SoloCrSeccionNueva", "[Otra]\rx=1\r", "lang", "2",
+                      "[Otra]\rx=1\r[Pref]\rlang=2\r"},
+        CasoEscritura{"UltimaLineaConCrSuelto", "[Pref]\nTop=1\r", "lang", "2",
+                      "[Pref]\nTop=1\rlang=2\n"},
+        CasoEscritura{"ClaveConBlancos", "[Pref]\nTop=1\n", " lang ", "2",
+                      "[Pref]\nTop=1\nlang=2\n"},
+        CasoEscritura{"ClaveConBlancosReemplaza", "[Pref]\nlang=1\n", "\tlang  ", "0",
+                      "[Pref]\nlang=0\n"},
+        CasoEscritura{"ValorConBlancos", "[Pref]\n", "Nombre", " a b ",
+                      "[Pref]\nNombre=\" a b \"\n"},
+        CasoEscritura{"ValorEntreComillas", "[Pref]\n", "Nombre", "'x'",
+                      "[Pref]\nNombre=\"'x'\"\n"}),
     [](const ::testing::TestParamInfo<CasoEscritura>& i) { return std::string(i.param.nombre); });
+
+TEST_F(Ini, CadaClaveSigueLegibleTrasEscribir) {
+    // Line ends of every kind: the keys that were there and the ones written
+    // all read back, from the object and from the file.
+    for (const char* antes : {"[Pref]\rTop=1\rLeft=5\r", "[Pref]\rTop=1\rLeft=5",
+                              "[Pref]\nTop=1\nLeft=5\r", "[Pref]\r\nTop=1\rLeft=5\n"}) {
+        SCOPED_TRACE(antes);
+        Escribe(QByteArray(antes));
+        ArchivoIni ini(Ruta());
+        ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 2));
+        ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral(" Width "), 800));
+        ASSERT_TRUE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("Top"), 7));
+        for (const ArchivoIni& leido : {ini, ArchivoIni(Ruta())}) {
+            EXPECT_EQ(leido.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Top"), -1), 7);
+            EXPECT_EQ(leido.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Left"), -1), 5);
+            EXPECT_EQ(leido.LeeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), -1), 2);
+            EXPECT_EQ(leido.LeeEntero(QStringLiteral("Pref"), QStringLiteral("Width"), -1), 800);
+        }
+    }
+}
+
+TEST_F(Ini, LoQueNingunaLineaPuedeGuardarNoSeEscribe) {
+    Escribe("[Pref]\nTop=1\n");
+    ArchivoIni ini(Ruta());
+    const QString p = QStringLiteral("Pref");
+    EXPECT_FALSE(ini.EscribeTexto(p, QStringLiteral("lang"), QStringLiteral("1\nTop=9")));
+    EXPECT_FALSE(ini.EscribeTexto(p, QStringLiteral("a=b"), QStringLiteral("1")));
+    EXPECT_FALSE(ini.EscribeTexto(p, QStringLiteral("  "), QStringLiteral("1")));
+    EXPECT_FALSE(ini.EscribeTexto(QStringLiteral("A]B"), QStringLiteral("x"), QStringLiteral("1")));
+    EXPECT_EQ(Lee(), QByteArray("[Pref]\nTop=1\n"));
+}
+
+TEST_F(Ini, UnDiscoLlenoDejaElArchivoComoEstaba) {
+    DiscoLleno disco(64);
+    if (!disco.Montado())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    const QString ruta = QDir(disco.Carpeta()).filePath(QStringLiteral("pref.ini"));
+    const QByteArray viejo("[Pref]\nTop=10\nLeft=20\n");
+    {
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(viejo), viejo.size());
+    }
+    ArchivoIni ini(ruta);
+    ASSERT_TRUE(disco.Llena());
+    EXPECT_FALSE(ini.EscribeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), 2));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), viejo);
+    EXPECT_EQ(ini.LeeEntero(QStringLiteral("Pref"), QStringLiteral("lang"), -1), -1);
+    EXPECT_EQ(QDir(disco.Carpeta()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
 
 TEST_F(Ini, UnArchivoQueNoSePuedeEscribirQuedaComoEstaba) {
     // The folder does not exist: nothing can be written, nothing is made.
