@@ -55,7 +55,10 @@ public:
     bool CierraProyecto();
     int PreguntaGuardar();
     int GuardarComo();
-    void GuardaProyecto();
+    // Saves to the project's file, or asks for one (GuardarComo) when it has
+    // none; idYes when saved, idCancel when that Save dialog was cancelled.
+    // Raises EInOutError when the file cannot be written.
+    int GuardaProyecto();
     QString NombreProyecto() const;
 
     // --- Sheet coordinates and rulers ---

@@ -1,9 +1,9 @@
 #include "model/ArchivoProyecto.h"
 
+#include "platform/EscrituraSegura.h"
 #include "platform/Excepciones.h"
 #include "texts/Textos.h"
 
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
@@ -194,6 +194,10 @@ public:
             else
                 ++i;
         }
+        // A file without a single key of a project (a picture, a text, an
+        // empty file) is no project, whatever its name says.
+        if (!conClaves_)
+            throw ErrorLectura{QStringLiteral("Not a project file: no project key found")};
     }
 
 private:
@@ -263,10 +267,14 @@ private:
         } else if (Busca(l, kAjuste, v)) {
             c.ajuste = NumeroInicial(v); // read into a number that starts at 0
         } else if (l.contains(kEtiqueta)) {
+            conClaves_ = true;
             return true;
         } else if (Busca(l, kPrintableArea, v)) {
             c.printableArea = v.toString(); // kept for writing again only
+        } else {
+            return false;
         }
+        conClaves_ = true;
         return false;
     }
 
@@ -419,6 +427,7 @@ private:
 
     const std::vector<QString>& L;
     DescripcionProyecto& P;
+    bool conClaves_ = false; // a header key or a label section was found
 };
 
 // ---------------------------------------------------------------------------
@@ -675,22 +684,10 @@ QByteArray EscribeDescripcion(const DescripcionProyecto& p) {
 }
 
 void GuardaArchivo(const QString& ruta, const QByteArray& bytes) {
-    QSaveFile archivo(ruta);
-    auto falla = [&](const QString& razon) {
-        throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + razon +
+    // The old file is replaced only by a complete new one that is on the disk.
+    if (const std::optional<QString> razon = plataforma::EscribeArchivoSeguro(ruta, bytes))
+        throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + *razon +
                           QStringLiteral(")"));
-    };
-    // The old file is replaced only by a complete new one.
-    archivo.setDirectWriteFallback(false);
-    if (!archivo.open(QIODevice::WriteOnly))
-        falla(archivo.errorString());
-    if (archivo.write(bytes) != bytes.size()) {
-        const QString razon = archivo.errorString();
-        archivo.cancelWriting();
-        falla(razon);
-    }
-    if (!archivo.commit())
-        falla(archivo.errorString());
 }
 
 // ---------------------------------------------------------------------------

@@ -120,7 +120,9 @@ QString DecodificaTexto(const QByteArray& bytes);
 // empty line after it (so "a\n\r\n" gives "a" and "").
 std::vector<QString> DivideLineas(const QString& texto);
 
-// Reads the lines of a project file.
+// Reads the lines of a project file. Lines without a key are skipped, but a
+// file with no key of the format at all (a picture, a text, an empty file) is
+// refused with the error "Not a project file: no project key found".
 LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas);
 // Reads a whole project file's bytes.
 LecturaProyecto LeeDescripcion(const QByteArray& bytes);
@@ -130,10 +132,10 @@ LecturaProyecto LeeDescripcion(const QByteArray& bytes);
 // the new project or the label constructor would have them.
 QByteArray EscribeDescripcion(const DescripcionProyecto& proyecto);
 
-// Writes `bytes` to `ruta` through a temporary file that replaces the old
-// file only once it is complete. Raises EInOutError (interface text 97, the
-// path and the reason) when the file cannot be written; the old file is then
-// left as it was.
+// Writes `bytes` to `ruta` with plataforma::EscribeArchivoSeguro: the old
+// file is replaced only by a complete new one that is on the disk. Raises
+// EInOutError (interface text 97, the path and the system's reason) when the
+// file cannot be written; the old file is then left as it was.
 void GuardaArchivo(const QString& ruta, const QByteArray& bytes);
 
 // ---- Number forms ----

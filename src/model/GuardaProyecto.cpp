@@ -3,6 +3,7 @@
 #include "model/ArchivoProyecto.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
+#include "platform/Dialogos.h"
 #include "platform/Sistema.h"
 
 #include <QAction>
@@ -68,16 +69,14 @@ archivo::DescripcionProyecto TFFolimatic::DescribeProyecto() const {
     return p;
 }
 
-void TFFolimatic::GuardaProyecto() {
-    // A project without a file gets a name first; the save question's dialog
-    // then saves it through here again.
-    if (rutaProyecto.isEmpty() || rutaProyecto == rutaSinNombre) {
-        GuardarComo();
-        return;
-    }
+int TFFolimatic::GuardaProyecto() {
+    // A project without a file gets a name first.
+    if (rutaProyecto.isEmpty() || rutaProyecto == rutaSinNombre)
+        return GuardarComo();
     // Written whole to a temporary file that replaces the old one only when
-    // complete: a failed save raises EInOutError and leaves the old file and
-    // the modified state as they were.
+    // complete and on the disk: a failed save raises EInOutError and leaves
+    // the old file and the modified state as they were.
     archivo::GuardaArchivo(rutaProyecto, archivo::EscribeDescripcion(DescribeProyecto()));
     Guardar1->setEnabled(false);
+    return plataforma::idYes;
 }

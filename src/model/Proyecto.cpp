@@ -3,6 +3,7 @@
 #include "app/Controles.h"
 #include "app/Main.h"
 #include "app/Mnemonicos.h"
+#include "model/ArchivoProyecto.h"
 #include "model/Archivos.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
@@ -36,12 +37,10 @@ int TFFolimatic::PreguntaGuardar() {
         plataforma::Botones::YesNoCancel, plataforma::Icono::Pregunta);
     if (respuesta == plataforma::idCancel)
         return plataforma::idCancel;
-    if (respuesta == plataforma::idYes) {
-        if (rutaProyecto == TextoIdioma(115))
-            return GuardarComo();
-        GuardaProyecto();
-        return plataforma::idYes;
-    }
+    // Yes saves (asking for a name when the project has none); Cancel in that
+    // Save dialog cancels the whole question.
+    if (respuesta == plataforma::idYes)
+        return GuardaProyecto();
     return plataforma::idNo;
 }
 
@@ -54,8 +53,12 @@ int TFFolimatic::GuardarComo() {
     const QString ruta = plataforma::dialogos().GuardarArchivo(this, opciones);
     if (ruta.isEmpty())
         return plataforma::idCancel;
+    // The project takes the new name once it is saved there; a failed save
+    // (EInOutError) keeps the name it had.
+    archivo::GuardaArchivo(ruta, archivo::EscribeDescripcion(DescribeProyecto()));
     rutaProyecto = ruta;
-    GuardaProyecto();
+    setWindowTitle(TextoIdioma(88) + QStringLiteral(" - ") + NombreProyecto());
+    Guardar1->setEnabled(false);
     return plataforma::idYes;
 }
 

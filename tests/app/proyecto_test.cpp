@@ -7,7 +7,9 @@
 #include "platform/Pantalla.h"
 #include "print/ColaCups.h"
 #include "print/ConfigurarPagina.h"
+#include "support/DiscoLleno.h"
 #include "support/Escaner.h"
+#include "support/MuestrasImagen.h"
 #include "support/SinPrivilegios.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
@@ -20,6 +22,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 
@@ -331,12 +335,27 @@ TEST_F(Proyecto, UnGuardadoFallidoDejaElArchivoViejoYElProyectoModificado) {
     const QByteArray viejo = Lee(v.rutaProyecto);
     ASSERT_TRUE(viejo.contains("[Etiqueta_0]"));
 
-    // A second label, then a save into a folder that is read-only.
+    // A second label, then a save into a read-only folder where the file
+    // itself may be written (as shared folders often are): it is written in
+    // place.
     Pon(etCode128);
     v.MarcaModificado();
-    // The file itself may be written; only a new file cannot be made beside it.
     ASSERT_EQ(::chmod(QFile::encodeName(v.rutaProyecto).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    {
+        SinPrivilegios usuario;
+        v.Guardar1->trigger();
+    }
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_FALSE(v.Modificado());
+    const QByteArray segundo = Lee(v.rutaProyecto);
+    EXPECT_TRUE(segundo.contains("[Etiqueta_1]"));
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A third label; now the file may not be written either.
+    Pon(etNumero);
+    v.MarcaModificado();
+    ASSERT_EQ(::chmod(QFile::encodeName(v.rutaProyecto).constData(), 0444), 0);
     {
         SinPrivilegios usuario;
         v.Guardar1->trigger();
@@ -347,7 +366,7 @@ TEST_F(Proyecto, UnGuardadoFallidoDejaElArchivoViejoYElProyectoModificado) {
     EXPECT_TRUE(cajas[0].texto.startsWith(TextoIdioma(97) + v.rutaProyecto))
         << cajas[0].texto.toStdString();
     EXPECT_EQ(cajas[0].icono, plataforma::Icono::Error);
-    EXPECT_EQ(Lee(v.rutaProyecto), viejo);
+    EXPECT_EQ(Lee(v.rutaProyecto), segundo);
     EXPECT_TRUE(v.Modificado());
     EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
@@ -359,9 +378,88 @@ TEST_F(Proyecto, UnGuardadoFallidoDejaElArchivoViejoYElProyectoModificado) {
     cajas = Cajas();
     ASSERT_EQ(cajas.size(), 1u);
     EXPECT_TRUE(cajas[0].texto.startsWith(TextoIdioma(97)));
-    EXPECT_EQ(Lee(QDir(movida).filePath(QStringLiteral("plan.fmc"))), viejo);
+    EXPECT_EQ(Lee(QDir(movida).filePath(QStringLiteral("plan.fmc"))), segundo);
     EXPECT_TRUE(v.Modificado());
 }
+
+class DiscoLlenoVentana : public Proyecto, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DiscoLlenoVentana, GuardarMuestraLaRazonYElProyectoSigueModificado) {
+    DiscoLleno disco(1024);
+    if (!disco.Montado())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    auto& v = ventana();
+    const QString ruta = QDir(disco.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const int n = GetParam();
+    for (int i = 0; i < n; ++i)
+        Pon(etNumero)->move(10 + i % 20 * 30, 10 + i / 20 * 30);
+    v.rutaProyecto = ruta;
+    v.MarcaModificado();
+    v.Guardar1->trigger();
+    ASSERT_TRUE(Cajas().empty());
+    const QByteArray viejo = Lee(ruta);
+    ASSERT_TRUE(viejo.contains("[Etiqueta_" + QByteArray::number(n - 1) + "]"));
+
+    // One more label, and the disk is full.
+    Pon(etCode128);
+    v.MarcaModificado();
+    ASSERT_TRUE(disco.Llena());
+    v.Guardar1->trigger();
+    auto cajas = Cajas();
+    ASSERT_EQ(cajas.size(), 1u);
+    EXPECT_EQ(cajas[0].texto, TextoIdioma(97) + ruta + QStringLiteral("\n(") +
+                                  QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                  QStringLiteral(")"));
+    EXPECT_EQ(cajas[0].icono, plataforma::Icono::Error);
+    EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_TRUE(v.Modificado());
+
+    // Closing the window still asks, and Cancel keeps it open.
+    guion().mostrados.clear();
+    guion().respuestasCaja = {idCancel};
+    EXPECT_FALSE(v.close());
+    EXPECT_EQ(Cajas().size(), 1u);
+
+    // With room again, Save writes the whole project.
+    disco.Vacia();
+    v.Guardar1->trigger();
+    EXPECT_FALSE(v.Modificado());
+    EXPECT_TRUE(Lee(ruta).contains("[Etiqueta_" + QByteArray::number(n) + "]"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Etiquetas, DiscoLlenoVentana, ::testing::Values(1, 5, 400));
+
+TEST_F(Proyecto, ElTituloTomaElNombreDelArchivoAlGuardarlo) {
+    auto& v = ventana();
+    const QString titulo = TextoIdioma(88) + QStringLiteral(" - ");
+    Pon(etNumero);
+    v.MarcaModificado();
+    // The first Save of an untitled project asks for a name.
+    const QString pedido = Ruta(QStringLiteral("Pedido 7.fmc"));
+    guion().archivosGuardar = {pedido};
+    v.Guardar1->trigger();
+    EXPECT_EQ(v.rutaProyecto, pedido);
+    EXPECT_EQ(v.windowTitle(), titulo + QStringLiteral("Pedido 7"));
+    EXPECT_FALSE(v.Modificado());
+
+    // Save As under another name.
+    const QString copia = Ruta(QStringLiteral("copia.v2.fmc"));
+    guion().archivosGuardar = {copia};
+    v.Guardarcomo1->trigger();
+    EXPECT_EQ(v.windowTitle(), titulo + QStringLiteral("copia.v2"));
+    EXPECT_EQ(Lee(copia), Lee(pedido));
+
+    // A Save As that fails keeps the name and title the project had.
+    v.MarcaModificado();
+    guion().archivosGuardar = {QStringLiteral("/folimatic-no-existe/otro.fmc")};
+    v.Guardarcomo1->trigger();
+    ASSERT_EQ(Cajas().size(), 1u);
+    EXPECT_EQ(v.rutaProyecto, copia);
+    EXPECT_EQ(v.windowTitle(), titulo + QStringLiteral("copia.v2"));
+    EXPECT_TRUE(v.Modificado());
+}
+
+const QString NoEsProyecto = QStringLiteral("Not a project file: no project key found");
 
 TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
     const struct {
@@ -380,6 +478,10 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
         {Archivo({"major_minor_version=1002", "n_pliegos=3", "[Etiqueta_0]", "Type=0", "Texto=A",
                   "Desde=-1", "Numeracion=3"}),
          TextoIdioma(106)},
+        // Files that are no project at all: a picture, a text, an empty file.
+        {muestras::Trama("png"), NoEsProyecto},
+        {QByteArray("Lista de la compra\npan = 2\n"), NoEsProyecto},
+        {QByteArray(), NoEsProyecto},
     };
     auto& v = ventana();
     for (const auto& c : casos) {

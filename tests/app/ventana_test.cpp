@@ -111,6 +111,58 @@ TEST_F(Ventana, SiEnUnProyectoSinNombreAbreGuardarComoYCancelarloCuentaComoCance
     EXPECT_TRUE(v.Modificado());
 }
 
+TEST_F(Ventana, CancelarGuardarTrasCambiarDeIdiomaDejaElProyectoAbierto) {
+    // A project started in Spanish, the language switched, a label placed,
+    // then the project closed in one of three ways: Yes to the save question,
+    // then Cancel in the Save dialog.
+    enum Cierre { Cerrar, Salir, CerrarVentana };
+    const struct {
+        std::vector<std::int32_t> idiomas;
+        Cierre cierre;
+    } casos[] = {
+        {{1}, Cerrar}, {{1}, Salir},          {{1}, CerrarVentana},
+        {{2}, Cerrar}, {{1, 2, 0, 1}, Salir}, {{2, 1}, CerrarVentana},
+        {{0}, Cerrar},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - casos));
+        EligeIdioma(0); // stored, so the new window starts in Spanish
+        NuevaVentana();
+        auto& v = ventana();
+        ASSERT_EQ(v.rutaProyecto, QStringLiteral("Sin Nombre"));
+        for (const std::int32_t idioma : c.idiomas)
+            EligeIdioma(idioma);
+        ASSERT_NE(Coloca(etNumero), nullptr);
+        ASSERT_TRUE(v.Modificado());
+        guion().mostrados.clear();
+        guion().respuestasCaja = {idYes};
+        guion().archivosGuardar = {QString()};
+        switch (c.cierre) {
+        case Cerrar:
+            v.Cerrar1->trigger();
+            break;
+        case Salir:
+            v.Salir1->trigger();
+            break;
+        case CerrarVentana:
+            EXPECT_FALSE(v.close());
+            break;
+        }
+        EXPECT_EQ(Cajas().size(), 1u);
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(v.label_vector.size(), 1u);
+        EXPECT_TRUE(v.Modificado());
+        EXPECT_EQ(v.rutaProyecto, QStringLiteral("Sin Nombre"));
+
+        // Save asks for a name as well, in the language of the moment.
+        guion().archivosGuardar = {QString()};
+        v.Guardar1->trigger();
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 2u);
+        EXPECT_TRUE(v.Modificado());
+    }
+}
+
 TEST_F(Ventana, UnGuardadoQueFallaDetieneElCierreYConservaElProyecto) {
     auto& v = ventana();
     auto etiquetas = PonEtiquetas();
@@ -118,7 +170,8 @@ TEST_F(Ventana, UnGuardadoQueFallaDetieneElCierreYConservaElProyecto) {
     // A folder that does not exist: the file cannot be written.
     guion().archivosGuardar = {QStringLiteral("/folimatic-no-existe/nuevo.fmc")};
     EXPECT_THROW(v.CierraProyecto(), EInOutError);
-    EXPECT_EQ(v.rutaProyecto, QStringLiteral("/folimatic-no-existe/nuevo.fmc"));
+    // The project is not bound to a file it could not be saved to.
+    EXPECT_EQ(v.rutaProyecto, QStringLiteral("Sin Nombre"));
     EXPECT_TRUE(v.Modificado());
     EXPECT_EQ(v.label_vector.size(), 2u);
     EXPECT_TRUE(etiquetas[0] && etiquetas[1]);

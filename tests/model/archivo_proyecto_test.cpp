@@ -4,6 +4,8 @@
 #include "model/ArchivoProyecto.h"
 
 #include "platform/Excepciones.h"
+#include "support/DiscoLleno.h"
+#include "support/MuestrasImagen.h"
 #include "support/SinPrivilegios.h"
 #include "texts/Textos.h"
 
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -786,6 +789,20 @@ TEST(ArchivoProyecto, ListasDeDatosVariables) {
 // ---------------------------------------------------------------------------
 // Errors
 
+const QString NoEsProyecto = QStringLiteral("Not a project file: no project key found");
+
+TEST(ArchivoProyecto, UnaSolaClaveBastaParaSerUnProyecto) {
+    // Whatever else the file holds, one key of the format makes it a project,
+    // even one whose value the reader does not keep.
+    for (const QByteArray& archivo :
+         {Archivo({"major_minor_version=0"}), Archivo({"Path="}), Archivo({"PrintableArea="}),
+          Archivo({"[Etiqueta_0]"}), Archivo({"hola", "n_pliegos=3", "adiós"}, false),
+          QByteArray("\xFF\xFEP\0a\0t\0h\0=\0", 12)}) {
+        const LecturaProyecto r = LeeDescripcion(archivo);
+        EXPECT_FALSE(r.error) << archivo.toStdString() << " " << r.error->toStdString();
+    }
+}
+
 TEST(ArchivoProyecto, ErroresDeLectura) {
     const struct {
         QByteArray archivo;
@@ -816,6 +833,13 @@ TEST(ArchivoProyecto, ErroresDeLectura) {
          QStringLiteral("'abc' is not a valid integer value"), 0},
         {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=9999999999"}),
          QStringLiteral("'9999999999' is out of range"), 0},
+        // Files without one key of a project: empty, text, a picture, label
+        // keys outside any label section.
+        {QByteArray(), NoEsProyecto, 0},
+        {Archivo({}), NoEsProyecto, 0},
+        {QByteArray("Lista de la compra\r\npan = 2\r\n"), NoEsProyecto, 0},
+        {muestras::Trama("png"), NoEsProyecto, 0},
+        {Archivo({"Type=0", "Texto=A", "X_mm=3"}), NoEsProyecto, 0},
     };
     for (const auto& c : casos) {
         const LecturaProyecto r = LeeDescripcion(c.archivo);
@@ -1035,14 +1059,52 @@ TEST_F(GuardaArchivoPrueba, ReemplazaElArchivoEntero) {
     EXPECT_EQ(Lee(otro), nuevo);
 }
 
-TEST_F(GuardaArchivoPrueba, UnaCarpetaDeSoloLecturaDejaElArchivoViejoIntacto) {
-    // The file itself may be written; only a new file cannot be made beside it.
+TEST_F(GuardaArchivoPrueba, UnaCarpetaDeSoloLecturaConElArchivoEscribibleSeGuardaEnSuSitio) {
+    // The file itself may be written; only a new file cannot be made beside
+    // it. Run as an unprivileged user, whom the folder's permissions stop.
     ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
     {
         SinPrivilegios usuario;
+        GuardaArchivo(ruta, nuevo);
+    }
+    EXPECT_EQ(Lee(ruta), nuevo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+
+    // A file that may not be written either keeps its bytes.
+    Escribe(ruta, viejo);
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0444), 0);
+    {
+        SinPrivilegios usuario;
         EsperaError([&] { GuardaArchivo(ruta, nuevo); });
     }
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
+    EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+}
+
+TEST_F(GuardaArchivoPrueba, UnaEscrituraEnSuSitioQueSeCortaDevuelveLosBytesViejos) {
+    // Written in place (the folder takes no new file) and cut at 64 KiB, as
+    // a disk that fills up: the old bytes are put back.
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    QByteArray grande = nuevo;
+    grande += QByteArray(1 << 20, 'x');
+    struct sigaction ignora {
+    }, previa{};
+    ignora.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignora, &previa);
+    rlimit limite{}, anterior{};
+    getrlimit(RLIMIT_FSIZE, &anterior);
+    limite.rlim_cur = 64 * 1024;
+    limite.rlim_max = anterior.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    {
+        SinPrivilegios usuario;
+        EsperaError([&] { GuardaArchivo(ruta, grande); });
+    }
+    setrlimit(RLIMIT_FSIZE, &anterior);
+    sigaction(SIGXFSZ, &previa, nullptr);
     ::chmod(QFile::encodeName(carpeta).constData(), 0755);
     EXPECT_EQ(Lee(ruta), viejo);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
@@ -1074,6 +1136,86 @@ TEST_F(GuardaArchivoPrueba, UnaEscrituraQueSeCortaDejaElArchivoViejoIntacto) {
     sigaction(SIGXFSZ, &previa, nullptr);
     EXPECT_EQ(Lee(ruta), viejo);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+}
+
+// A project of `n` labels, each with its own text.
+DescripcionProyecto ProyectoDe(int n, const QString& texto) {
+    DescripcionProyecto p = DescripcionEjemplo();
+    const EtiquetaArchivo modelo = p.etiquetas.front();
+    p.etiquetas.clear();
+    for (int i = 0; i < n; ++i) {
+        EtiquetaArchivo e = modelo;
+        e.texto = texto + QString::number(i);
+        p.etiquetas.push_back(e);
+    }
+    return p;
+}
+
+class DiscoLlenoProyecto : public ::testing::TestWithParam<int> {};
+
+TEST_P(DiscoLlenoProyecto, ElArchivoViejoQuedaEnteroYSeDiceLaRazon) {
+    // 1 MiB holds the 400 labels' file (about 200 KB) twice over.
+    DiscoLleno disco(1024);
+    if (!disco.Montado())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    const int n = GetParam();
+    const QString ruta = QDir(disco.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray viejo = EscribeDescripcion(ProyectoDe(n, QStringLiteral("viejo ")));
+    const QByteArray nuevo = EscribeDescripcion(ProyectoDe(n, QStringLiteral("nuevo, más largo ")));
+    GuardaArchivo(ruta, viejo);
+    ASSERT_EQ(Lee(ruta), viejo);
+    ASSERT_TRUE(disco.Llena());
+
+    try {
+        GuardaArchivo(ruta, nuevo);
+        ADD_FAILURE() << "a save on a full disk did not fail";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, TextoIdioma(97) + ruta + QStringLiteral("\n(") +
+                                 QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                 QStringLiteral(")"));
+    }
+    EXPECT_EQ(Lee(ruta), viejo);
+    const QStringList archivos =
+        QDir(disco.Carpeta()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(archivos, (QStringList{QStringLiteral("plan.fmc"), QStringLiteral("relleno")}));
+
+    // With room again, the same save goes through.
+    disco.Vacia();
+    GuardaArchivo(ruta, nuevo);
+    EXPECT_EQ(Lee(ruta), nuevo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Etiquetas, DiscoLlenoProyecto, ::testing::Values(1, 5, 400));
+
+TEST(DiscoLlenoEnSuSitio, LosBytesViejosVuelven) {
+    // A folder that takes no new file on a full disk: the file is written in
+    // place until the disk refuses, then its old bytes are put back.
+    DiscoLleno disco(256);
+    if (!disco.Montado())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    const QString carpeta = QDir(disco.Carpeta()).filePath(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray viejo = EscribeDescripcion(ProyectoDe(5, QStringLiteral("viejo ")));
+    const QByteArray nuevo = EscribeDescripcion(ProyectoDe(400, QStringLiteral("nuevo ")));
+    Escribe(ruta, viejo);
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    ASSERT_TRUE(disco.Llena());
+    {
+        SinPrivilegios usuario;
+        try {
+            GuardaArchivo(ruta, nuevo);
+            ADD_FAILURE() << "a save on a full disk did not fail";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message.endsWith(QStringLiteral("(") +
+                                           QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                                           QStringLiteral(")")))
+                << e.Message.toStdString();
+        }
+    }
+    EXPECT_EQ(Lee(ruta), viejo);
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
 }
 
 } // namespace
