@@ -139,6 +139,14 @@ std::optional<QString> EscribeArchivoSeguro(const QString& rutaPedida, const QBy
     const bool existe = ::stat(nombre.constData(), &viejo) == 0;
     if (existe && !S_ISREG(viejo.st_mode))
         return Razon(S_ISDIR(viejo.st_mode) ? EISDIR : EINVAL);
+    // A file that the user may not write is not replaced either, although the
+    // folder would let a new file take its name.
+    if (existe) {
+        const int prueba = ::open(nombre.constData(), O_WRONLY | O_CLOEXEC);
+        if (prueba < 0)
+            return Razon(errno);
+        ::close(prueba);
+    }
 
     // The temporary file: a new name beside the file, made by us alone.
     QByteArray temporal;

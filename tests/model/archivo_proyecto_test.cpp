@@ -1051,8 +1051,13 @@ protected:
 };
 
 TEST_F(GuardaArchivoPrueba, ReemplazaElArchivoEntero) {
+    // The new file keeps the old one's permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0640), 0);
     GuardaArchivo(ruta, nuevo);
     EXPECT_EQ(Lee(ruta), nuevo);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ruta).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
     const QString otro = QDir(carpeta).filePath(QStringLiteral("nuevo.fmc"));
     GuardaArchivo(otro, nuevo);
@@ -1080,6 +1085,18 @@ TEST_F(GuardaArchivoPrueba, UnaCarpetaDeSoloLecturaConElArchivoEscribibleSeGuard
     }
     ::chmod(QFile::encodeName(carpeta).constData(), 0755);
     EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
+}
+
+TEST_F(GuardaArchivoPrueba, UnArchivoDeSoloLecturaNoSeReemplaza) {
+    // The folder would take a new file, but the file is read-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0444), 0);
+    {
+        SinPrivilegios usuario;
+        EsperaError([&] { GuardaArchivo(ruta, nuevo); });
+    }
+    EXPECT_EQ(Lee(ruta), viejo);
+    EXPECT_EQ(QFileInfo(ruta).permissions() & QFile::WriteOwner, 0);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
 }
 
