@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLayout>
@@ -21,6 +23,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdlib>
 
 namespace plataforma {
 
@@ -240,10 +243,86 @@ QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QS
     return d.selectedFiles();
 }
 
+namespace {
+// A family of the font database without its foundry: "Nimbus Sans [urw]" is
+// "Nimbus Sans".
+QString SinFundicion(const QString& familia) {
+    const qsizetype corchete = familia.lastIndexOf(QLatin1String(" ["));
+    if (corchete > 0 && familia.endsWith(QLatin1Char(']')))
+        return familia.left(corchete);
+    return familia;
+}
+
+// The font database's entry for a family: the name itself, else the family
+// under its first foundry.
+QString EntradaDeFamilia(const QString& familia) {
+    const QStringList familias = QFontDatabase::families();
+    if (familias.contains(familia))
+        return familia;
+    for (Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const QString& f : familias)
+            if (SinFundicion(f).compare(familia, caso) == 0)
+                return f;
+    return familia;
+}
+
+// The style of a family, by the family's own (untranslated) name, closest to
+// the font's slant and weight; among equals the face the system draws the
+// font with, then the plainest name ("Bold" before "Condensed Bold").
+QString EstiloParecido(const QString& familia, const QFont& fuente) {
+    const QString delSistema = QFontInfo(fuente).styleName();
+    const bool inclinada = fuente.style() != QFont::StyleNormal;
+    QString mejor;
+    double mejorNota = 0;
+    for (const QString& estilo : QFontDatabase::styles(familia)) {
+        const QFont cara = QFontDatabase::font(familia, estilo, 12);
+        const double nota = ((cara.style() != QFont::StyleNormal) != inclinada ? 1e7 : 0) +
+                            1e3 * std::abs(cara.weight() - fuente.weight()) +
+                            (estilo != delSistema ? 100 : 0) + estilo.size();
+        if (mejor.isEmpty() || nota < mejorNota) {
+            mejor = estilo;
+            mejorNota = nota;
+        }
+    }
+    return mejor;
+}
+} // namespace
+
+QFont FuenteParaDialogo(const QFont& fuente) {
+    QFont mostrada = fuente;
+    const QString familia = EntradaDeFamilia(QFontInfo(fuente).family());
+    mostrada.setFamilies(QStringList{familia});
+    mostrada.setStyleName(EstiloParecido(familia, fuente));
+    return mostrada;
+}
+
+QFont FuenteDevuelta(const QFont& inicial, const QFont& mostrada, const QFont& elegida) {
+    QFont fuente = inicial;
+    const QString familia = SinFundicion(elegida.family());
+    const bool otraFamilia = familia != SinFundicion(mostrada.family());
+    if (otraFamilia)
+        fuente.setFamilies(QStringList{familia});
+    // The project keeps bold and italic only: a face is bold from the weight
+    // that Windows calls bold.
+    if (otraFamilia || elegida.styleName() != mostrada.styleName()) {
+        fuente.setBold(elegida.weight() >= QFont::Bold);
+        fuente.setItalic(elegida.style() != QFont::StyleNormal);
+    }
+    if (elegida.pointSize() > 0 && elegida.pointSize() != mostrada.pointSize())
+        fuente.setPointSize(elegida.pointSize());
+    fuente.setUnderline(elegida.underline());
+    fuente.setStrikeOut(elegida.strikeOut());
+    return fuente;
+}
+
 std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& inicial,
                                                 const QColor& colorInicial) {
-    QFontDialog d(inicial, padre);
+    // The dialog opens on the face and style the font is drawn with, whatever
+    // the language of its style names, and gives back the font it was given
+    // with only what the user changed.
+    QFontDialog d(FuenteParaDialogo(inicial), padre);
     d.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont mostrada = d.currentFont();
     QColor color = colorInicial.isValid() ? colorInicial : QColor(Qt::black);
 
     // Qt's font dialog has no colour of its own: a colour button joins its
@@ -284,7 +363,7 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
     }
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FuenteElegida{d.selectedFont(), color};
+    return FuenteElegida{FuenteDevuelta(inicial, mostrada, d.selectedFont()), color};
 }
 
 std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {
