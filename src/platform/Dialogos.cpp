@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -140,8 +141,41 @@ void PreparaDialogoArchivo(QFileDialog& d, const OpcionesArchivo& o) {
         d.selectFile(o.nombreInicial);
 }
 
+namespace {
+// While it lives, a dialog is open: when it ends, the window that was active
+// before the dialog opened is active again, with the keyboard focus where it
+// was. Without it the closed dialog may leave no window active (a dialog
+// without an owner, or a window manager that does not hand the focus back),
+// and the window's shortcuts, Ctrl+S among them, do nothing until a click.
+class DevuelveTeclado {
+public:
+    explicit DevuelveTeclado(QWidget* padre)
+        : ventana_(QApplication::activeWindow()), foco_(QApplication::focusWidget()) {
+        if (!ventana_ && padre)
+            ventana_ = padre->window();
+    }
+    ~DevuelveTeclado() {
+        QWidget* ventana = ventana_.data();
+        if (!ventana || !ventana->isVisible())
+            return;
+        // Another modal dialog still open keeps the keyboard.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != ventana)
+            return;
+        ventana->activateWindow();
+        if (foco_ && foco_->window() == ventana && foco_->isVisible() && foco_->isEnabled())
+            foco_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    DevuelveTeclado(const DevuelveTeclado&) = delete;
+    DevuelveTeclado& operator=(const DevuelveTeclado&) = delete;
+
+private:
+    QPointer<QWidget> ventana_, foco_;
+};
+} // namespace
+
 int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo,
                             Botones botones, Icono icono) {
+    const DevuelveTeclado teclado(padre);
     QMessageBox caja(padre);
     caja.setText(texto);
     caja.setWindowTitle(titulo.isEmpty() ? TituloAplicacion() : titulo);
@@ -188,6 +222,7 @@ int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString&
 }
 
 void DialogosQt::MensajeSimple(const QString& texto) {
+    const DevuelveTeclado teclado(nullptr);
     QMessageBox caja(QApplication::activeWindow());
     caja.setWindowTitle(TituloAplicacion());
     caja.setText(texto);
@@ -196,10 +231,12 @@ void DialogosQt::MensajeSimple(const QString& texto) {
 }
 
 int DialogosQt::EjecutaModal(QDialog& forma) {
+    const DevuelveTeclado teclado(forma.parentWidget());
     return forma.exec();
 }
 
 QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    const DevuelveTeclado teclado(padre);
     QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
@@ -209,6 +246,7 @@ QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
 }
 
 QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    const DevuelveTeclado teclado(padre);
     QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
@@ -218,6 +256,7 @@ QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
 }
 
 QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {
+    const DevuelveTeclado teclado(padre);
     // Qt's own dialogs speak the interface language; the desktop's would not.
     return QFileDialog::getExistingDirectory(
         padre, titulo, inicial, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -229,6 +268,7 @@ QStringList Dialogos::Carpetas(QWidget* padre, const QString& titulo, const QStr
 }
 
 QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) {
+    const DevuelveTeclado teclado(padre);
     // Qt's own folder dialog, whose lists can take several folders at once.
     QFileDialog d(padre, titulo, inicial);
     d.setFileMode(QFileDialog::Directory);
@@ -317,6 +357,7 @@ QFont FuenteDevuelta(const QFont& inicial, const QFont& mostrada, const QFont& e
 
 std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& inicial,
                                                 const QColor& colorInicial) {
+    const DevuelveTeclado teclado(padre);
     // The dialog opens on the face and style the font is drawn with, whatever
     // the language of its style names, and gives back the font it was given
     // with only what the user changed.
@@ -353,6 +394,7 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
         pinta();
         efectos->layout()->addWidget(boton);
         QObject::connect(boton, &QPushButton::clicked, &d, [&d, &color, pinta] {
+            const DevuelveTeclado teclado(&d);
             const QColor c =
                 QColorDialog::getColor(color, &d, QString(), QColorDialog::DontUseNativeDialog);
             if (c.isValid()) {
@@ -367,6 +409,7 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
 }
 
 std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {
+    const DevuelveTeclado teclado(padre);
     QColor c = QColorDialog::getColor(inicial, padre, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return std::nullopt;
