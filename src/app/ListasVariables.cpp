@@ -202,12 +202,10 @@ void TFFolimatic::EditaDatosVariables() {
     lista->setUpdatesEnabled(true);
     lista->setCurrentRow(0);
 
-    // The first item on the label.
+    // The first item on the label (a text label draws it when it takes the
+    // list, below).
     const QString primero = items.front();
-    if (tipo == etTextoVariable) {
-        e->Texto = e->GeneraTextoVariable(primero);
-        e->Redibuja();
-    } else if (tipo == etImagenVariable) {
+    if (tipo == etImagenVariable) {
         if (EsItemConError(0)) {
             MuestraEnBlanco(e);
         } else {
@@ -235,16 +233,27 @@ void TFFolimatic::EditaDatosVariables() {
                 registra(QString::fromUtf8(x.what()), QString::fromUtf8(x.what()));
             }
         }
-    } else {
+    } else if (tipo == etQRVariable) {
         e->pBitmap = std::make_unique<QImage>();
         if (GeneraQR(primero, *e->pBitmap, e->width())) {
             e->DibujaImagen();
             e->ItemActual = primero;
         }
     }
-    e->CargaItems(lista);
+    // The label takes the list the box shows even when its first item cannot
+    // be drawn: the edit is kept and the error shown.
+    QString error;
+    try {
+        e->CargaItems(lista);
+    } catch (const Exception& x) {
+        error = x.Message;
+    } catch (const std::exception& x) {
+        error = QString::fromLocal8Bit(x.what());
+    }
     lista->viewport()->update();
     MarcaModificado();
+    if (!error.isEmpty())
+        MuestraMensaje(this, error, QStringLiteral("Error"));
 }
 
 void TFFolimatic::SpeedButton5Click() {

@@ -68,6 +68,38 @@ void AplicaFuente(MyLabel& e, const archivo::EtiquetaArchivo& d) {
     }
 }
 
+// A label just read shows its first value or item; picture and QR labels are
+// only collected, to be loaded together.
+void DibujaEtiquetaLeida(MyLabel* e, std::vector<MyLabel*>& imagenes, std::vector<MyLabel*>& qrs) {
+    switch (e->Tipo) {
+    case etNumero:
+        e->Texto = e->GeneraTexto(e->Desde);
+        e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
+        e->QuitaResalte();
+        break;
+    case etCode39:
+    case etCode128:
+        e->Texto = e->GeneraTexto(e->Desde);
+        e->GeneraCodigoBarras(e->Texto, e->Tipo);
+        e->Picture = e->pBitmap ? *e->pBitmap : QImage();
+        e->update();
+        break;
+    case etTextoVariable:
+        e->Texto = e->GeneraTextoVariable(e->vData.empty() ? TextoIdioma(80) : e->vData.front());
+        e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
+        e->QuitaResalte();
+        break;
+    case etImagenVariable:
+        imagenes.push_back(e);
+        break;
+    case etQRVariable:
+        qrs.push_back(e);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void TFFolimatic::AbreProyecto(const QString& rutaPedida) {
@@ -247,36 +279,19 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
         Shape1->setGeometry(0, 0, Panel2->width(), Panel2->height());
     etiquetaSeleccionada = nullptr;
 
-    // The labels show their first value or item where they were stored.
+    // The labels show their first value or item where they were stored. A
+    // label too large to be drawn (a text beyond the longest a label draws, a
+    // font larger than any picture) stays as stored, undrawn, and the project
+    // opens all the same; the first such error is reported at the end. Other
+    // errors (a value the numeral system cannot write) refuse the file.
     std::vector<MyLabel*> imagenes, qrs;
+    QString errorDibujo;
     for (MyLabel* e : label_vector) {
-        switch (e->Tipo) {
-        case etNumero:
-            e->Texto = e->GeneraTexto(e->Desde);
-            e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
-            e->QuitaResalte();
-            break;
-        case etCode39:
-        case etCode128:
-            e->Texto = e->GeneraTexto(e->Desde);
-            e->GeneraCodigoBarras(e->Texto, e->Tipo);
-            e->Picture = e->pBitmap ? *e->pBitmap : QImage();
-            e->update();
-            break;
-        case etTextoVariable:
-            e->Texto =
-                e->GeneraTextoVariable(e->vData.empty() ? TextoIdioma(80) : e->vData.front());
-            e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
-            e->QuitaResalte();
-            break;
-        case etImagenVariable:
-            imagenes.push_back(e);
-            break;
-        case etQRVariable:
-            qrs.push_back(e);
-            break;
-        default:
-            break;
+        try {
+            DibujaEtiquetaLeida(e, imagenes, qrs);
+        } catch (const EOutOfResources& x) {
+            if (errorDibujo.isEmpty())
+                errorDibujo = x.Message;
         }
     }
 
@@ -297,6 +312,8 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
     for (MyLabel* e : label_vector)
         e->show();
     Guardar1->setEnabled(false);
+    if (!errorDibujo.isEmpty())
+        plataforma::dialogos().MensajeSimple(errorDibujo);
 }
 
 void TFFolimatic::CargaImagenesVariables(const std::vector<MyLabel*>& etiquetas) {

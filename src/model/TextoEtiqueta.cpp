@@ -138,15 +138,24 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         W += fm.horizontalAdvance(QStringLiteral("i"));
     const int H = fm.height();
 
-    const int lado = std::max(W, H);
-    if (!ImagenAdmisible(double(lado) + 100, double(lado) + 100))
-        SinRecursos();
-    resize(lado, lado);
-    Picture = QImage(lado + 100, lado + 100, QImage::Format_RGB32);
-    Picture.fill(ColorEtiqueta);
-
     const double t = e / 10.0 * M_PI / 180.0;
     const double c = std::cos(t), s = std::sin(t);
+
+    const int lado = std::max(W, H);
+    resize(lado, lado);
+    // The picture covers the rotated text's box and a margin of 100 pixels,
+    // as far as a picture may reach: a text wider than any picture may be is
+    // drawn clipped at its right and bottom, whatever its length.
+    double anchoImagen = std::abs(W * c) + std::abs(H * s) + 100;
+    double altoImagen = std::abs(W * s) + std::abs(H * c) + 100;
+    if (!ImagenAdmisible(anchoImagen, altoImagen)) {
+        anchoImagen = std::min(anchoImagen, double(kLadoMaximoImagen));
+        altoImagen = std::min(altoImagen, double(kLadoMaximoImagen));
+    }
+    Picture = QImage(int(anchoImagen), int(altoImagen), QImage::Format_RGB32);
+    if (Picture.isNull())
+        SinRecursos();
+    Picture.fill(ColorEtiqueta);
     auto trunca = [](double v) { return static_cast<int>(v); };
     int ox = 0, oy = 0;
     if (e < 900) {

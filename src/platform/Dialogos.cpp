@@ -9,18 +9,22 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cstdlib>
 
 namespace plataforma {
 
@@ -137,8 +141,41 @@ void PreparaDialogoArchivo(QFileDialog& d, const OpcionesArchivo& o) {
         d.selectFile(o.nombreInicial);
 }
 
+namespace {
+// While it lives, a dialog is open: when it ends, the window that was active
+// before the dialog opened is active again, with the keyboard focus where it
+// was. Without it the closed dialog may leave no window active (a dialog
+// without an owner, or a window manager that does not hand the focus back),
+// and the window's shortcuts, Ctrl+S among them, do nothing until a click.
+class DevuelveTeclado {
+public:
+    explicit DevuelveTeclado(QWidget* padre)
+        : ventana_(QApplication::activeWindow()), foco_(QApplication::focusWidget()) {
+        if (!ventana_ && padre)
+            ventana_ = padre->window();
+    }
+    ~DevuelveTeclado() {
+        QWidget* ventana = ventana_.data();
+        if (!ventana || !ventana->isVisible())
+            return;
+        // Another modal dialog still open keeps the keyboard.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != ventana)
+            return;
+        ventana->activateWindow();
+        if (foco_ && foco_->window() == ventana && foco_->isVisible() && foco_->isEnabled())
+            foco_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    DevuelveTeclado(const DevuelveTeclado&) = delete;
+    DevuelveTeclado& operator=(const DevuelveTeclado&) = delete;
+
+private:
+    QPointer<QWidget> ventana_, foco_;
+};
+} // namespace
+
 int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString& titulo,
                             Botones botones, Icono icono) {
+    const DevuelveTeclado teclado(padre);
     QMessageBox caja(padre);
     caja.setText(texto);
     caja.setWindowTitle(titulo.isEmpty() ? TituloAplicacion() : titulo);
@@ -185,6 +222,7 @@ int DialogosQt::CajaMensaje(QWidget* padre, const QString& texto, const QString&
 }
 
 void DialogosQt::MensajeSimple(const QString& texto) {
+    const DevuelveTeclado teclado(nullptr);
     QMessageBox caja(QApplication::activeWindow());
     caja.setWindowTitle(TituloAplicacion());
     caja.setText(texto);
@@ -193,10 +231,12 @@ void DialogosQt::MensajeSimple(const QString& texto) {
 }
 
 int DialogosQt::EjecutaModal(QDialog& forma) {
+    const DevuelveTeclado teclado(forma.parentWidget());
     return forma.exec();
 }
 
 QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    const DevuelveTeclado teclado(padre);
     QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
@@ -206,6 +246,7 @@ QString DialogosQt::AbrirArchivo(QWidget* padre, const OpcionesArchivo& o) {
 }
 
 QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
+    const DevuelveTeclado teclado(padre);
     QFileDialog d(padre);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
@@ -215,6 +256,7 @@ QString DialogosQt::GuardarArchivo(QWidget* padre, const OpcionesArchivo& o) {
 }
 
 QString DialogosQt::Carpeta(QWidget* padre, const QString& titulo, const QString& inicial) {
+    const DevuelveTeclado teclado(padre);
     // Qt's own dialogs speak the interface language; the desktop's would not.
     return QFileDialog::getExistingDirectory(
         padre, titulo, inicial, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
@@ -226,6 +268,7 @@ QStringList Dialogos::Carpetas(QWidget* padre, const QString& titulo, const QStr
 }
 
 QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QString& inicial) {
+    const DevuelveTeclado teclado(padre);
     // Qt's own folder dialog, whose lists can take several folders at once.
     QFileDialog d(padre, titulo, inicial);
     d.setFileMode(QFileDialog::Directory);
@@ -240,10 +283,87 @@ QStringList DialogosQt::Carpetas(QWidget* padre, const QString& titulo, const QS
     return d.selectedFiles();
 }
 
+namespace {
+// A family of the font database without its foundry: "Nimbus Sans [urw]" is
+// "Nimbus Sans".
+QString SinFundicion(const QString& familia) {
+    const qsizetype corchete = familia.lastIndexOf(QLatin1String(" ["));
+    if (corchete > 0 && familia.endsWith(QLatin1Char(']')))
+        return familia.left(corchete);
+    return familia;
+}
+
+// The font database's entry for a family: the name itself, else the family
+// under its first foundry.
+QString EntradaDeFamilia(const QString& familia) {
+    const QStringList familias = QFontDatabase::families();
+    if (familias.contains(familia))
+        return familia;
+    for (Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const QString& f : familias)
+            if (SinFundicion(f).compare(familia, caso) == 0)
+                return f;
+    return familia;
+}
+
+// The style of a family, by the family's own (untranslated) name, closest to
+// the font's slant and weight; among equals the face the system draws the
+// font with, then the plainest name ("Bold" before "Condensed Bold").
+QString EstiloParecido(const QString& familia, const QFont& fuente) {
+    const QString delSistema = QFontInfo(fuente).styleName();
+    const bool inclinada = fuente.style() != QFont::StyleNormal;
+    QString mejor;
+    double mejorNota = 0;
+    for (const QString& estilo : QFontDatabase::styles(familia)) {
+        const QFont cara = QFontDatabase::font(familia, estilo, 12);
+        const double nota = ((cara.style() != QFont::StyleNormal) != inclinada ? 1e7 : 0) +
+                            1e3 * std::abs(cara.weight() - fuente.weight()) +
+                            (estilo != delSistema ? 100 : 0) + estilo.size();
+        if (mejor.isEmpty() || nota < mejorNota) {
+            mejor = estilo;
+            mejorNota = nota;
+        }
+    }
+    return mejor;
+}
+} // namespace
+
+QFont FuenteParaDialogo(const QFont& fuente) {
+    QFont mostrada = fuente;
+    const QString familia = EntradaDeFamilia(QFontInfo(fuente).family());
+    mostrada.setFamilies(QStringList{familia});
+    mostrada.setStyleName(EstiloParecido(familia, fuente));
+    return mostrada;
+}
+
+QFont FuenteDevuelta(const QFont& inicial, const QFont& mostrada, const QFont& elegida) {
+    QFont fuente = inicial;
+    const QString familia = SinFundicion(elegida.family());
+    const bool otraFamilia = familia != SinFundicion(mostrada.family());
+    if (otraFamilia)
+        fuente.setFamilies(QStringList{familia});
+    // The project keeps bold and italic only: a face is bold from the weight
+    // that Windows calls bold.
+    if (otraFamilia || elegida.styleName() != mostrada.styleName()) {
+        fuente.setBold(elegida.weight() >= QFont::Bold);
+        fuente.setItalic(elegida.style() != QFont::StyleNormal);
+    }
+    if (elegida.pointSize() > 0 && elegida.pointSize() != mostrada.pointSize())
+        fuente.setPointSize(elegida.pointSize());
+    fuente.setUnderline(elegida.underline());
+    fuente.setStrikeOut(elegida.strikeOut());
+    return fuente;
+}
+
 std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& inicial,
                                                 const QColor& colorInicial) {
-    QFontDialog d(inicial, padre);
+    const DevuelveTeclado teclado(padre);
+    // The dialog opens on the face and style the font is drawn with, whatever
+    // the language of its style names, and gives back the font it was given
+    // with only what the user changed.
+    QFontDialog d(FuenteParaDialogo(inicial), padre);
     d.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont mostrada = d.currentFont();
     QColor color = colorInicial.isValid() ? colorInicial : QColor(Qt::black);
 
     // Qt's font dialog has no colour of its own: a colour button joins its
@@ -274,6 +394,7 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
         pinta();
         efectos->layout()->addWidget(boton);
         QObject::connect(boton, &QPushButton::clicked, &d, [&d, &color, pinta] {
+            const DevuelveTeclado teclado(&d);
             const QColor c =
                 QColorDialog::getColor(color, &d, QString(), QColorDialog::DontUseNativeDialog);
             if (c.isValid()) {
@@ -284,10 +405,11 @@ std::optional<FuenteElegida> DialogosQt::Fuente(QWidget* padre, const QFont& ini
     }
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FuenteElegida{d.selectedFont(), color};
+    return FuenteElegida{FuenteDevuelta(inicial, mostrada, d.selectedFont()), color};
 }
 
 std::optional<QColor> DialogosQt::Color(QWidget* padre, const QColor& inicial) {
+    const DevuelveTeclado teclado(padre);
     QColor c = QColorDialog::getColor(inicial, padre, QString(), QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return std::nullopt;

@@ -102,6 +102,20 @@ QString TituloAplicacion();
 // regard to case, as Windows does.
 QString FiltroQt(const QString& filtroWindows);
 
+// The font dialog's start: the installed face that `fuente` resolves to (an
+// alias such as "Arial" shows as the face the system draws it with, a family
+// that is not installed as its stand-in), with that face's own style name for
+// the font's weight and slant, so that the dialog selects it in any interface
+// language; size, underline and strike-out as in `fuente`.
+QFont FuenteParaDialogo(const QFont& fuente);
+
+// The font the dialog gives back for a label whose font was `inicial`, when
+// the dialog opened on `mostrada` and closed on `elegida`: `inicial` with only
+// what the user changed. A family the user did not change keeps its stored
+// name; bold and italic follow the chosen style only when the user changed
+// the family or the style; the size changes only when the user changed it.
+QFont FuenteDevuelta(const QFont& inicial, const QFont& mostrada, const QFont& elegida);
+
 // Sets up Qt's own file dialog (not the desktop's, so that it speaks the
 // interface language) with a title, filter, folder, suggested file and default
 // extension; its patterns match upper- and lower-case names alike.

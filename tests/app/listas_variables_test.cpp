@@ -6,6 +6,7 @@
 #include "app/Puntero.h"
 #include "model/MyLabel.h"
 #include "print/Detener.h"
+#include "render/LimiteImagen.h"
 #include "support/Escaner.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
@@ -241,6 +242,56 @@ TEST_F(Listas, AceptarLlevaLaListaEditadaALaListaYALaEtiqueta) {
     QTest::mouseClick(v.SpeedButton5, Qt::LeftButton);
     EXPECT_EQ(e->vData.front(), QStringLiteral("cero"));
     EXPECT_EQ(e->Texto, QStringLiteral("N.º cero fin"));
+}
+
+// Long items, first or later, reach the list box and the label alike; one
+// longer than a label draws is kept too, with the error shown.
+TEST_F(Listas, LosItemsLargosLleganALaListaYALaEtiqueta) {
+    auto& v = ventana();
+    const QString largo = QStringLiteral("L ") + QString(560, QLatin1Char('W'));
+    const QString enorme(kCaracteresMaximosTexto + 1, QLatin1Char('x'));
+    const struct {
+        const char* nombre;
+        std::vector<QString> items;
+        bool error;
+    } casos[] = {
+        {"long first item", {largo, QStringLiteral("b")}, false},
+        {"long later item", {QStringLiteral("a"), largo}, false},
+        {"item beyond the longest text", {enorme, QStringLiteral("b")}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        MyLabel* e = Coloca(etTextoVariable);
+        v.Guardar1->setEnabled(false);
+        RespondeEditor([&](TFDatoVariable& f) { Escribe(f, c.items); });
+        if (c.error)
+            EsperaMensaje();
+        QTest::mouseClick(v.SpeedButton5, Qt::LeftButton);
+
+        ASSERT_EQ(v.ListBox1->count(), int(c.items.size()));
+        for (int i = 0; i < v.ListBox1->count(); ++i)
+            EXPECT_EQ(v.ListBox1->item(i)->text(), c.items[std::size_t(i)]);
+        EXPECT_EQ(e->vData, c.items);
+        EXPECT_TRUE(v.Modificado());
+        if (c.error) {
+            ASSERT_EQ(mensajes.size(), 1u);
+            EXPECT_EQ(mensajes[0].texto, QStringLiteral("Out of system resources"));
+            continue;
+        }
+        EXPECT_TRUE(mensajes.empty());
+        EXPECT_EQ(e->Texto, c.items.front());
+        // A click shows each item on the label, the long one whole.
+        for (int i = 0; i < 2; ++i) {
+            Clic(v.ListBox1, i);
+            EXPECT_EQ(e->Texto, c.items[std::size_t(i)]);
+            if (e->Texto == largo) {
+                EXPECT_GT(e->width(), 10000);
+            }
+        }
+        EXPECT_TRUE(mensajes.empty());
+        EXPECT_TRUE(guion().DeTipo(DialogoMostrado::Caja).empty());
+    }
 }
 
 TEST_F(Listas, CancelarDejaListaEtiquetaEImagenComoEstaban) {

@@ -7,6 +7,7 @@
 #include "platform/Pantalla.h"
 #include "print/ColaCups.h"
 #include "print/ConfigurarPagina.h"
+#include "render/LimiteImagen.h"
 #include "support/DiscoLleno.h"
 #include "support/Escaner.h"
 #include "support/MuestrasImagen.h"
@@ -500,6 +501,54 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
         v.GuardaProyecto();
         EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
         EXPECT_EQ(Lee(ruta), c.archivo);
+    }
+}
+
+// A project is never refused because one label cannot be drawn: a first
+// item of hundreds of characters is drawn, one longer than a label draws is
+// kept undrawn with the error shown, and both save again unchanged.
+TEST_F(Proyecto, UnPrimerItemLargoNoImpideAbrirElProyecto) {
+    auto& v = ventana();
+    const QString largo = QStringLiteral("L ") + QString(560, QLatin1Char('W'));
+    const QString enorme(kCaracteresMaximosTexto + 1, QLatin1Char('x'));
+    for (const QString& primero : {largo, enorme}) {
+        SCOPED_TRACE(primero.size());
+        const bool dibujable = primero.size() <= kCaracteresMaximosTexto;
+        v.Guardar1->setEnabled(false);
+        ASSERT_TRUE(v.CierraProyecto());
+        MyLabel* e = Pon(etTextoVariable);
+        e->vData = {primero, QStringLiteral("b")};
+        if (dibujable) { // drawn as the list editor leaves it
+            e->Texto = e->GeneraTextoVariable(primero);
+            e->Redibuja();
+        }
+        Pon(etNumero)->move(50, 300);
+        v.rutaProyecto = Ruta(QStringLiteral("largo.fmc"));
+        v.MarcaModificado();
+        v.Guardar1->trigger();
+        const QByteArray guardado = Lee(v.rutaProyecto);
+        ASSERT_FALSE(guardado.isEmpty());
+
+        guion().mostrados.clear();
+        v.Guardar1->setEnabled(false);
+        v.AbreProyecto(v.rutaProyecto);
+        ASSERT_EQ(v.label_vector.size(), 2u);
+        MyLabel* leida = v.label_vector[0];
+        EXPECT_EQ(leida->vData, (std::vector<QString>{primero, QStringLiteral("b")}));
+        EXPECT_EQ(v.label_vector[1]->Texto, QStringLiteral("0000"));
+        const auto simples = Simples();
+        if (dibujable) {
+            EXPECT_TRUE(simples.empty());
+            EXPECT_EQ(leida->Texto, primero);
+            EXPECT_GT(leida->width(), 10000);
+        } else {
+            ASSERT_EQ(simples.size(), 1u);
+            EXPECT_EQ(simples[0].texto, QStringLiteral("Out of system resources"));
+        }
+        EXPECT_FALSE(v.Modificado());
+        v.MarcaModificado();
+        v.Guardar1->trigger();
+        EXPECT_EQ(Lee(v.rutaProyecto), guardado);
     }
 }
 

@@ -331,9 +331,11 @@ TEST_F(Etiqueta, TamanoDelTextoGiradoSegunElAngulo) {
         }
         EXPECT_EQ(e->size(), QSize(ancho, alto)) << c.angulo;
         EXPECT_EQ(e->pos(), QPoint(10, 10)) << c.angulo; // no realignment asked
-        // The picture is square plus 100 and the text lies inside the label's box.
-        const int lado = std::max(m.width(), m.height());
-        EXPECT_EQ(e->Picture.size(), QSize(lado + 100, lado + 100));
+        // The picture covers the label's box and a margin of 100 pixels.
+        EXPECT_GE(e->Picture.width(), ancho + 100) << c.angulo;
+        EXPECT_GE(e->Picture.height(), alto + 100) << c.angulo;
+        EXPECT_LE(e->Picture.width(), ancho + 101) << c.angulo;
+        EXPECT_LE(e->Picture.height(), alto + 101) << c.angulo;
     }
     e->DibujaTextoRotado(texto, e->CanvasFont, 0, false);
     EXPECT_EQ(e->size(), m);

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListView>
 #include <QRegularExpression>
 #include <QSet>
@@ -149,6 +151,84 @@ TEST(DialogoDeArchivos, SinCarpetaPropiaAbreEnLaCarpetaDeTrabajo) {
                   QFileInfo(QDir::currentPath()).canonicalFilePath())
             << carpeta.toStdString() << ": " << buscarEn->currentText().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+QFont FuenteDeEtiqueta(const char* familia, int puntos, bool negrita, bool cursiva) {
+    QFont f(QString::fromLatin1(familia));
+    f.setPointSize(puntos);
+    f.setBold(negrita);
+    f.setItalic(cursiva);
+    return f;
+}
+
+// The font dialog's start and result, without the dialog: the face shown is
+// the installed one, by its own style name; what comes back is the label's
+// font with only what changed.
+TEST(FuenteDelDialogo, SeMuestraLaCaraInstaladaYVuelveSoloLoCambiado) {
+    const QFont arial = FuenteDeEtiqueta("Arial", 20, true, false);
+    const QFont mostrada = FuenteParaDialogo(arial);
+    EXPECT_EQ(mostrada.family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(mostrada.styleName(), QStringLiteral("Bold"));
+    EXPECT_EQ(mostrada.pointSize(), 20);
+    // What the dialog shows for that font, as its lists select it.
+    const QFont enDialogo = QFontDatabase::font(mostrada.family(), mostrada.styleName(), 20);
+
+    const struct {
+        const char* nombre;
+        QFont elegida;
+        QFont esperada;
+    } casos[] = {
+        {"nothing changed", enDialogo, arial},
+        {"style", QFontDatabase::font(mostrada.family(), QStringLiteral("Bold Italic"), 20),
+         FuenteDeEtiqueta("Arial", 20, true, true)},
+        {"regular style", QFontDatabase::font(mostrada.family(), QStringLiteral("Regular"), 20),
+         FuenteDeEtiqueta("Arial", 20, false, false)},
+        {"size", QFontDatabase::font(mostrada.family(), mostrada.styleName(), 28),
+         FuenteDeEtiqueta("Arial", 28, true, false)},
+        {"another family",
+         QFontDatabase::font(QStringLiteral("DejaVu Serif"), QStringLiteral("Book"), 20),
+         FuenteDeEtiqueta("DejaVu Serif", 20, false, false)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QFont f = FuenteDevuelta(arial, enDialogo, c.elegida);
+        EXPECT_EQ(f.family().toStdString(), c.esperada.family().toStdString());
+        EXPECT_EQ(f.bold(), c.esperada.bold());
+        EXPECT_EQ(f.italic(), c.esperada.italic());
+        EXPECT_EQ(f.pointSize(), c.esperada.pointSize());
+        EXPECT_TRUE(f.styleName().isEmpty());
+    }
+
+    // A size in pixels stays in pixels while the size is not changed.
+    QFont enPixeles = arial;
+    enPixeles.setPixelSize(31);
+    const QFont mostradaPx = FuenteParaDialogo(enPixeles);
+    const QFont dialogoPx = QFontDatabase::font(mostradaPx.family(), mostradaPx.styleName(),
+                                                QFontInfo(enPixeles).pointSize());
+    EXPECT_EQ(FuenteDevuelta(enPixeles, dialogoPx, dialogoPx).pixelSize(), 31);
+
+    // A family of several foundries (the URW fonts of Ghostscript) is shown
+    // under one of them, and comes back under its own name.
+    QString deFundicion;
+    for (const QString& f : QFontDatabase::families())
+        if (f.endsWith(QLatin1Char(']')) && f.contains(QStringLiteral(" [")))
+            deFundicion = f;
+    if (deFundicion.isEmpty())
+        return;
+    const QString familia = deFundicion.left(deFundicion.lastIndexOf(QStringLiteral(" [")));
+    QFont f(familia);
+    f.setPointSize(12);
+    const QFont mostradaF = FuenteParaDialogo(f);
+    EXPECT_TRUE(QFontDatabase::families().contains(mostradaF.family()))
+        << mostradaF.family().toStdString();
+    EXPECT_TRUE(mostradaF.family().startsWith(familia + QStringLiteral(" [")));
+    const QFont elegida = QFontDatabase::font(deFundicion, mostradaF.styleName(), 12);
+    EXPECT_EQ(FuenteDevuelta(arial, enDialogo, elegida).family().toStdString(),
+              familia.toStdString());
 }
 
 } // namespace

@@ -229,6 +229,26 @@ TEST_F(ImpresionCups, SinIntercalarYUnRango) {
     BorraSalidas(rango);
 }
 
+// An item of hundreds of characters prints like any other: the part of the
+// text that falls on the paper.
+TEST_F(ImpresionCups, UnItemDeTextoLargoSeImprime) {
+    auto& v = ventana();
+    const QString largo = QStringLiteral("T-2 ") + QString(560, QLatin1Char('W'));
+    Variable(v, etTextoVariable, {QStringLiteral("T-1"), largo, QStringLiteral("T-3")}, 60, 420);
+    const QString titulo = Titulo("largo");
+    v.ImprimePliegos(1, 3, 1, true);
+    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf = EsperaSalida(titulo);
+    ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+    const QStringList paginas = TextoDePaginas(pdf);
+    ASSERT_EQ(paginas.size(), 3);
+    EXPECT_TRUE(paginas[0].contains(QStringLiteral("T-1")));
+    EXPECT_TRUE(paginas[1].contains(QStringLiteral("T-2 WWWWWWWWWW"))) << paginas[1].toStdString();
+    EXPECT_TRUE(paginas[2].contains(QStringLiteral("T-3")));
+    EXPECT_EQ(NumerosDe(pdf), (QStringList{"0001", "0002", "0003"}));
+    BorraSalidas(titulo);
+}
+
 TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
     ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-borrada-")));
     ASSERT_TRUE(cola.creada());

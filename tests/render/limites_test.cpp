@@ -85,7 +85,7 @@ TEST_F(Limites, GeneraTextoVariableConUnElementoEnorme) {
               kCaracteresMaximosTexto);
 }
 
-// Texts and fonts whose rotated picture would be larger than the bound: the
+// Texts longer than a label draws and fonts larger than any picture: the
 // label keeps its size and shows its colour only.
 TEST_F(Limites, TextoRotadoDemasiadoGrande) {
     auto enPixeles = [](int px) {
@@ -110,7 +110,6 @@ TEST_F(Limites, TextoRotadoDemasiadoGrande) {
          enPixeles(kLadoMaximoImagen + 1), 0},
         {"text too long to lay out", QString(kCaracteresMaximosTexto + 1, QLatin1Char('8')),
          enPixeles(10), 0},
-        {"text wider than any picture", QString(3000, QLatin1Char('8')), enPixeles(100), 450},
     };
     const long antes = Pico();
     for (const auto& c : casos) {
@@ -131,6 +130,61 @@ TEST_F(Limites, TextoRotadoDemasiadoGrande) {
     MyLabel* e = Nueva(etNumero);
     e->DibujaTextoRotado(QStringLiteral("8"), enPixeles(2000), 0, true);
     EXPECT_GT(e->height(), 2000);
+}
+
+// A text of any length up to the longest a label draws is drawn: its label
+// takes the text's whole box, and the picture covers as much of it as a
+// picture may, the text clipped beyond that.
+TEST_F(Limites, TextoMasAnchoQueCualquierImagenSeDibujaRecortado) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(27);
+    f.setBold(true);
+    struct Caso {
+        const char* nombre;
+        QString texto;
+        std::int32_t angulo;
+    } casos[] = {
+        {"600 capitals", QString(600, QLatin1Char('W')), 0},
+        {"600 capitals upwards", QString(600, QLatin1Char('W')), 900},
+        {"300 capitals at 30 degrees", QString(300, QLatin1Char('W')), 300},
+        {"the longest text", QString(kCaracteresMaximosTexto, QLatin1Char('W')), 0},
+    };
+    QImage medida(1, 1, QImage::Format_RGB32);
+    const QFontMetrics fm(FuenteEnPixeles(f), &medida);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MyLabel* e = Nueva(etTextoVariable);
+        const long antes = Pico();
+        QElapsedTimer reloj;
+        reloj.start();
+        ASSERT_NO_THROW(e->DibujaTextoRotado(c.texto, f, c.angulo, true));
+        EXPECT_LT(reloj.elapsed(), 10000);
+        const int W = fm.horizontalAdvance(c.texto);
+        const int largo = c.angulo == 900 ? e->height() : e->width();
+        EXPECT_GE(largo, std::min(W * 0.85, 16777215.0)); // the label spans the text
+        ASSERT_FALSE(e->Picture.isNull());
+        EXPECT_TRUE(ImagenAdmisible(e->Picture.size()));
+        // Not a square: a line of text takes the memory of its own box.
+        if (c.angulo == 0) {
+            EXPECT_LT(e->Picture.height(), 200);
+        }
+        EXPECT_LT(Pico() - antes, 600 * 1024);
+        // The text's ink in the picture, up to its right edge when clipped.
+        const QImage& p = e->Picture;
+        int tinta = 0, derecha = 0;
+        for (int y = 0; y < p.height(); y += 2) {
+            const auto* fila = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+            for (int x = 0; x < p.width(); x += 2)
+                if (qGray(fila[x]) < 100) {
+                    ++tinta;
+                    derecha = std::max(derecha, x);
+                }
+        }
+        EXPECT_GT(tinta, 50);
+        if (e->width() > p.width()) {
+            EXPECT_GE(derecha, p.width() - 40);
+        }
+    }
 }
 
 // A label sized far beyond the bound (read from a file or typed in the
