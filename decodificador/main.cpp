@@ -41,8 +41,9 @@ void Cierra(int& fd) {
     fd = -1;
 }
 
-// Waits for the next request with its two descriptors; false when the
-// program has closed the channel or sent something that is not a request.
+// Waits for the next request with its two descriptors (none for the
+// question whether the decoder is there); false when the program has closed
+// the channel or sent something that is not a request.
 bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
     iovec parte{&p, sizeof p};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
@@ -73,8 +74,8 @@ bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
             ++recibidos;
         }
     }
-    if (n == ssize_t(sizeof p) && recibidos == 2 && p.firma == kFirmaPeticion &&
-        p.version == kVersionProtocolo)
+    if (n == ssize_t(sizeof p) && p.firma == kFirmaPeticion && p.version == kVersionProtocolo &&
+        recibidos == (p.formato == Formato::Sondeo ? 0 : 2))
         return true;
     Cierra(fdArchivo);
     Cierra(fdMemoria);
@@ -243,6 +244,11 @@ int main(int argc, char** argv) {
         int fdArchivo = -1, fdMemoria = -1;
         if (!RecibePeticion(canal, p, fdArchivo, fdMemoria))
             return 0; // the program has closed the channel (or broke the protocol)
+        if (p.formato == Formato::Sondeo) {
+            if (!EnviaRespuesta(canal, Respuesta{}))
+                return 0;
+            continue;
+        }
         if (p.region >= std::uint32_t(kRegiones)) {
             ::close(fdArchivo);
             ::close(fdMemoria);

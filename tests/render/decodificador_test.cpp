@@ -228,6 +228,24 @@ TEST_F(Decodificador, MuertoEntreImagenesNoHaceFallarLaSiguiente) {
     EXPECT_NE(decodificador::PidDecodificador(), primero);
 }
 
+// A decoder that crashed while it waited for work (any signal, at any moment
+// before the next request) costs no picture: the next PDF page loads.
+TEST_F(Decodificador, CaidoMientrasEsperaNoHaceFallarLaSiguiente) {
+    for (int senal : {SIGSEGV, SIGKILL, SIGABRT}) {
+        for (auto espera : {0ms, 1ms, 50ms}) {
+            SCOPED_TRACE(testing::Message()
+                         << "signal " << senal << " after " << espera.count() << " ms");
+            CargaBuena(QStringLiteral(".pdf"));
+            const pid_t primero = decodificador::PidDecodificador();
+            ASSERT_GT(primero, 0);
+            ASSERT_EQ(::kill(primero, senal), 0);
+            std::this_thread::sleep_for(espera);
+            CargaBuena(QStringLiteral(".pdf"));
+            EXPECT_NE(decodificador::PidDecodificador(), primero);
+        }
+    }
+}
+
 TEST_F(Decodificador, SinDecodificadorComoSinBibliotecaPdf) {
     const QString falta = Ruta(QStringLiteral("no-hay/folimatic-decode"));
     decodificador::FijaRutaDecodificador(falta);
