@@ -191,6 +191,7 @@ Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria
         qint64(std::min<quint64>(p.bytesMaximos, quint64(kBytesMaximosImagen)));
     const Lienzo lienzo = [&memoria](QSize tam) { return memoria.Lienzo(tam); };
     QImage imagen;
+    QSize pedido;
     Respuesta r;
     switch (p.formato) {
     case Formato::Pdf:
@@ -198,7 +199,12 @@ Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria
         break;
     case Formato::Wmf:
     case Formato::Emf:
-        r.estado = DecodificaMetarchivo(datos, p.formato, bytesMaximos, lienzo, imagen);
+        r.estado = DecodificaMetarchivo(datos, p.formato, bytesMaximos, lienzo, imagen, &pedido);
+        // The size it asked for, for the program's message.
+        if (r.estado == Estado::MetarchivoEnorme) {
+            r.ancho = pedido.width();
+            r.alto = pedido.height();
+        }
         break;
     default:
         r.estado = Estado::MetarchivoMalo;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -39,6 +40,10 @@ QString Extension(const QString& ruta) {
 // so a pipe never blocks the reading. Nothing is opened to find out.
 bool ExisteArchivo(const QString& ruta) {
     return QFileInfo(ruta).isFile();
+}
+
+QString Enorme(QSize tam) {
+    return MotivoImagenEnorme(tam.width(), tam.height());
 }
 
 QString NoExiste(const QString& ruta) {
@@ -113,7 +118,7 @@ bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destin
     lector.setAllocationLimit(kMegasMaximosImagen);
     const QSize declarado = lector.size();
     if (declarado.isValid() && !declarado.isEmpty() && !ImagenAdmisible(declarado)) {
-        error = QString::fromLatin1(kSinRecursos);
+        error = Enorme(declarado);
         return false;
     }
     QImage img;
@@ -122,7 +127,7 @@ bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destin
         return false;
     }
     if (!ImagenAdmisible(img.size())) {
-        error = QString::fromLatin1(kSinRecursos);
+        error = Enorme(img.size());
         return false;
     }
     destino = std::move(img);
@@ -167,7 +172,8 @@ ResultadoCarga CargaMetarchivo(const QString& ruta, QImage& bitmap, bool emf) {
         return {true, QString()};
     case decodificador::Estado::MetarchivoEnorme:
         // Putting the picture into the bitmap fails: that passes to the caller.
-        throw EOutOfResources(QString::fromLatin1(kSinRecursos));
+        throw EOutOfResources(r.tamanoPedido.isEmpty() ? QString::fromLatin1(kSinRecursos)
+                                                       : Enorme(r.tamanoPedido));
     default:
         return {false, QString::fromLatin1(kMetarchivoInvalido)};
     }
@@ -179,6 +185,17 @@ void MuestraMensajePdf(const char* texto) {
 }
 
 } // namespace
+
+QString MotivoImagenEnorme(qint64 ancho, qint64 alto) {
+    const double bytes = double(std::max<qint64>(ancho, 0)) * double(std::max<qint64>(alto, 0)) * 4;
+    const QLocale c = QLocale::c();
+    return QStringLiteral("The picture is %1 × %2 pixels (%3 in memory); a picture may take at "
+                          "most %4.")
+        .arg(ancho)
+        .arg(alto)
+        .arg(c.formattedDataSize(qint64(std::min(bytes, 9.0e18)), 1))
+        .arg(c.formattedDataSize(kBytesMaximosImagen, 0));
+}
 
 bool EsFormatoImagen(const QString& extension) {
     static const std::array<QString, 11> formatos{

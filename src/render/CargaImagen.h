@@ -44,6 +44,8 @@ bool EsFormatoImagen(const QString& extension);
 // filename"), a missing file ("!FileExists(<path>)"), an extension that is not
 // a picture type ("Image type not supported") and the usual decoding errors;
 // a PDF failure shows its own message and gives ok false with an empty reason.
+// A picture larger than the bound on a picture's memory gives (or, for TIFF,
+// raises; for a metafile raises as EOutOfResources) MotivoImagenEnorme.
 // Throws ImageFormatException for .xps, and passes on TIFF decoding errors and
 // errors while filling the bitmap (`Exception`). While the picture is decoded
 // the cursor is busy, the ruler timer stopped and the side panel's tabs
@@ -55,14 +57,20 @@ ResultadoCarga CargaPNG(const QString& ruta, QImage& bitmap);
 
 // Renders the first page of the PDF document `ruta` onto opaque white in
 // `bitmap` (32-bit RGB) at the resolution of `calidad`: the page size in points
-// × dpi / 72, rounded up. On failure shows one of its messages and returns
+// × dpi / 72, rounded up; a page with a side longer than the widest picture
+// (kLadoMaximoImagen, about 490 mm at print quality) at the resolution that
+// makes its longest side that wide. On failure shows one of its messages and returns
 // false, leaving `bitmap` as it was: "Error: No se pudo abrir el PDF", "Error
 // cargando PDF", "Error cargando página", "Error creando bitmap" (also for a
-// page larger than the bound on a picture's memory), "Excepción durante
+// picture the decoder's memory cannot take), "Excepción durante
 // procesamiento" (also when the decoder crashed, hung or ran out of memory on
 // the file) and "Error: No se pudo cargar PDFium.dll" (the decoder cannot be
 // started).
 bool CargaPaginaPdf(QImage& bitmap, const QString& ruta, int calidad);
+
+// The reason a picture of `ancho` × `alto` pixels is refused for its size: its
+// size, the memory it would take and the most a picture may take.
+QString MotivoImagenEnorme(qint64 ancho, qint64 alto);
 
 // Opens `ruta` for reading when it is a regular file (links followed), and
 // returns its descriptor (close-on-exec), or -1 with errno set: EINVAL for a

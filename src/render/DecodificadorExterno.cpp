@@ -428,8 +428,12 @@ ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Format
                               r.estado == Estado::MetarchivoEnorme;
     if ((formato == Formato::Pdf && !dePdf) || (formato != Formato::Pdf && !deMetarchivo))
         return {Desenlace::Interrumpido, Estado::Correcto};
-    if (r.estado != Estado::Correcto)
-        return {Desenlace::Respondido, r.estado, r.microsegundos};
+    if (r.estado != Estado::Correcto) {
+        ResultadoExterno fallo{Desenlace::Respondido, r.estado, r.microsegundos};
+        if (r.estado == Estado::MetarchivoEnorme && r.ancho > 0 && r.alto > 0)
+            fallo.tamanoPedido = QSize(r.ancho, r.alto);
+        return fallo;
+    }
     switch (EntregaImagen(r, region, salida)) {
     case Copia::Hecha:
         return {Desenlace::Respondido, Estado::Correcto, r.microsegundos};

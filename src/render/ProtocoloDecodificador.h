@@ -46,7 +46,7 @@ enum class Estado : std::uint32_t {
     PdfSinBitmap = 3,    // "Error creando bitmap"
     PdfExcepcion = 4,    // "Excepción durante procesamiento"
     MetarchivoMalo = 5,  // "Metafile is not valid"
-    MetarchivoEnorme = 6 // larger than the bound on a picture's memory
+    MetarchivoEnorme = 6 // larger than the bound on a picture's memory (`ancho` × `alto` asked for)
 };
 inline constexpr std::uint32_t kUltimoEstado = 6;
 

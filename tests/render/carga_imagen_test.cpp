@@ -448,11 +448,8 @@ TEST_F(CargaImagenPrueba, FallosDePdfMuestranSuMensajeYDejanElBitmap) {
         {"sinpaginas.pdf", PdfMinimo("/Kids [] /Count 0", ""), "Error cargando PDF"},
         // The first page is missing from the file.
         {"sinpagina1.pdf", PdfMinimo("/Kids [9 0 R] /Count 1", ""), "Error cargando página"},
-        // 200 inches square at 600 dpi would take 57 GB.
-        {"enorme.pdf",
-         PdfMinimo("/Kids [3 0 R] /Count 1",
-                   "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >> endobj\n"),
-         "Error creando bitmap"},
+        // (A page too large for its resolution is not a failure: it is
+        // rendered at a lower one; see decodificador_test.cpp.)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
