@@ -7,7 +7,9 @@
 // other formats are read by Qt's own decoders. No picture may take more than
 // the bound of render/LimiteImagen.h.
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 // The result of loading a picture: `mensaje` is empty on success, otherwise the
@@ -51,6 +53,15 @@ bool EsFormatoImagen(const QString& extension);
 // the cursor is busy, the ruler timer stopped and the side panel's tabs
 // disabled (when the main window exists); all three come back on every path.
 ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad);
+
+// As CargaImagen, for a picture printed at a known size: a picture larger
+// than the size `maximo` gives for its own size is made at that size (never
+// larger than the picture on either side) — reduced while it is decoded
+// where the decoder can (JPEG decodes straight at a fraction of its size),
+// else smoothly scaled after. `propio` receives the picture's own size. Grey
+// pictures stay grey (8 bits a pixel). Every failure is CargaImagen's.
+ResultadoCarga CargaImagenReducida(const QString& ruta, QImage& bitmap, int calidad,
+                                   const std::function<QSize(QSize)>& maximo, QSize& propio);
 
 // Loads a PNG file into `bitmap`; "No fileName" for an empty path.
 ResultadoCarga CargaPNG(const QString& ruta, QImage& bitmap);
