@@ -423,13 +423,14 @@ TEST_F(Decodificador, PaginaMayorQueElLimiteSeDibujaALaMayorResolucionQueCabe) {
         const char* nombre;
         QSizeF puntos;
         int calidad;
+        QSize tamano;
     } casos[] = {
-        {"A2", {1191, 1684}, kCalidadImpresion},
-        {"A2 apaisado", {1684, 1191}, kCalidadImpresion},
-        {"A0", {2384, 3370}, kCalidadImpresion},
-        {"tira de 600 mm", {1701, 142}, kCalidadImpresion},
+        // A little under 500 dpi.
+        {"A2", {1191, 1684}, kCalidadImpresion, {8194, 11585}},
+        // Wider than high (A0 and larger pages are the same as A2 here).
+        {"tira de 600 mm", {1701, 142}, kCalidadImpresion, {11585, 968}},
         // 5 m: too large at screen quality too.
-        {"cartel de 5 m", {14173, 2000}, kCalidadPantalla},
+        {"cartel de 5 m", {14173, 2000}, kCalidadPantalla, {11585, 1635}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -440,6 +441,7 @@ TEST_F(Decodificador, PaginaMayorQueElLimiteSeDibujaALaMayorResolucionQueCabe) {
         EXPECT_EQ(Mostrados(), QStringList());
         if (!r.ok)
             continue;
+        EXPECT_EQ(bitmap.size(), c.tamano);
         EXPECT_TRUE(ImagenAdmisible(bitmap.size()));
         const bool apaisado = c.puntos.width() > c.puntos.height();
         const double largo = std::max(c.puntos.width(), c.puntos.height());
@@ -458,12 +460,6 @@ TEST_F(Decodificador, PaginaMayorQueElLimiteSeDibujaALaMayorResolucionQueCabe) {
         EXPECT_EQ(bitmap.pixel(int(210 * escala), int(110 * escala)), qRgb(255, 255, 255));
         EXPECT_EQ(bitmap.pixel(tam.width() - 1, tam.height() - 1), qRgb(255, 255, 255));
     }
-    // A2 at print quality: a little under 500 dpi.
-    QImage a2;
-    ASSERT_TRUE(CargaImagen(Escribe(QStringLiteral("a2.pdf"), muestras::Pdf({1191, 1684})), a2,
-                            kCalidadImpresion)
-                    .ok);
-    EXPECT_EQ(a2.size(), QSize(8194, 11585));
 }
 
 // A background picture that crashes the PDF library: the window reports it
