@@ -52,6 +52,34 @@ int MulDiv(qint64 a, qint64 b, qint64 c) {
 // ---------------------------------------------------------------------------
 // PDF pages
 
+// The pixels of a page of `puntos` at `ppp` dots per inch, rounded up. A
+// page that would not fit the bound on a picture's memory at that resolution
+// (A2 and larger at 600 dpi) is rendered at the highest resolution at which
+// its longest side is the widest picture (A2 at about 495 dpi), so that it
+// fits whatever its proportions; a page that fits keeps its resolution. Empty
+// for a page of no size.
+QSize TamanoPagina(QSizeF puntos, double ppp) {
+    const double largo = std::max(puntos.width(), puntos.height());
+    if (!(puntos.width() > 0 && puntos.height() > 0 && largo < 1e9))
+        return {};
+    double escala = ppp / 72.0;
+    const bool reducida =
+        !ImagenAdmisible(std::ceil(puntos.width() * escala), std::ceil(puntos.height() * escala)) &&
+        std::ceil(largo * escala) > kLadoMaximoImagen;
+    if (!reducida)
+        return {std::max(1, int(std::ceil(puntos.width() * escala))),
+                std::max(1, int(std::ceil(puntos.height() * escala)))};
+    escala = kLadoMaximoImagen / largo;
+    // The longest side at exactly the widest picture, whatever the rounding.
+    auto lado = [&](double p) {
+        const double pixeles =
+            p == largo ? std::min(std::ceil(p * escala - 1e-6), double(kLadoMaximoImagen))
+                       : std::ceil(p * escala);
+        return std::clamp(static_cast<int>(pixeles), 1, kLadoMaximoImagen);
+    };
+    return {lado(puntos.width()), lado(puntos.height())};
+}
+
 // One pixel laid over opaque white.
 inline QRgb SobreBlanco(QRgb p, bool premultiplicado) {
     const uint a = qAlpha(p);
@@ -243,12 +271,9 @@ Estado DecodificaPdf(const QByteArray& datos, int calidad, qint64 bytesMaximos,
         const QSizeF puntos = documento.pageCount() > 0 ? documento.pagePointSize(0) : QSizeF();
         if (!puntos.isValid())
             return Estado::PdfSinPagina;
-        const double ppp = calidad == 1 ? 600.0 : 220.0;
-        const double ancho = std::ceil(puntos.width() * ppp / 72.0);
-        const double alto = std::ceil(puntos.height() * ppp / 72.0);
-        if (!Cabe(ancho, alto, bytesMaximos))
+        const QSize tam = TamanoPagina(puntos, calidad == 1 ? 600.0 : 220.0);
+        if (tam.isEmpty() || !Cabe(tam.width(), tam.height(), bytesMaximos))
             return Estado::PdfSinBitmap;
-        const QSize tam(static_cast<int>(ancho), static_cast<int>(alto));
 
         // Annotations and text for LCD screens, at both qualities.
         QPdfDocumentRenderOptions opciones;
@@ -282,7 +307,7 @@ Estado DecodificaPdf(const QByteArray& datos, int calidad, qint64 bytesMaximos,
 }
 
 Estado DecodificaMetarchivo(const QByteArray& datos, Formato formato, qint64 bytesMaximos,
-                            const Lienzo& lienzo, QImage& salida) {
+                            const Lienzo& lienzo, QImage& salida, QSize* tamano) {
     QByteArray svg;
     QSize tam;
     try {
@@ -300,8 +325,11 @@ Estado DecodificaMetarchivo(const QByteArray& datos, Formato formato, qint64 byt
     QSvgRenderer dibujo(svg);
     if (!dibujo.isValid())
         return Estado::MetarchivoMalo;
-    if (!Cabe(tam.width(), tam.height(), bytesMaximos))
+    if (!Cabe(tam.width(), tam.height(), bytesMaximos)) {
+        if (tamano)
+            *tamano = tam;
         return Estado::MetarchivoEnorme;
+    }
     QImage img = NuevoLienzo(lienzo, tam);
     if (img.isNull())
         return Estado::MetarchivoEnorme;

@@ -41,8 +41,9 @@ void Cierra(int& fd) {
     fd = -1;
 }
 
-// Waits for the next request with its two descriptors; false when the
-// program has closed the channel or sent something that is not a request.
+// Waits for the next request with its two descriptors (none for the
+// question whether the decoder is there); false when the program has closed
+// the channel or sent something that is not a request.
 bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
     iovec parte{&p, sizeof p};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
@@ -73,8 +74,8 @@ bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
             ++recibidos;
         }
     }
-    if (n == ssize_t(sizeof p) && recibidos == 2 && p.firma == kFirmaPeticion &&
-        p.version == kVersionProtocolo)
+    if (n == ssize_t(sizeof p) && p.firma == kFirmaPeticion && p.version == kVersionProtocolo &&
+        recibidos == (p.formato == Formato::Sondeo ? 0 : 2))
         return true;
     Cierra(fdArchivo);
     Cierra(fdMemoria);
@@ -190,6 +191,7 @@ Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria
         qint64(std::min<quint64>(p.bytesMaximos, quint64(kBytesMaximosImagen)));
     const Lienzo lienzo = [&memoria](QSize tam) { return memoria.Lienzo(tam); };
     QImage imagen;
+    QSize pedido;
     Respuesta r;
     switch (p.formato) {
     case Formato::Pdf:
@@ -197,7 +199,12 @@ Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria
         break;
     case Formato::Wmf:
     case Formato::Emf:
-        r.estado = DecodificaMetarchivo(datos, p.formato, bytesMaximos, lienzo, imagen);
+        r.estado = DecodificaMetarchivo(datos, p.formato, bytesMaximos, lienzo, imagen, &pedido);
+        // The size it asked for, for the program's message.
+        if (r.estado == Estado::MetarchivoEnorme) {
+            r.ancho = pedido.width();
+            r.alto = pedido.height();
+        }
         break;
     default:
         r.estado = Estado::MetarchivoMalo;
@@ -243,6 +250,11 @@ int main(int argc, char** argv) {
         int fdArchivo = -1, fdMemoria = -1;
         if (!RecibePeticion(canal, p, fdArchivo, fdMemoria))
             return 0; // the program has closed the channel (or broke the protocol)
+        if (p.formato == Formato::Sondeo) {
+            if (!EnviaRespuesta(canal, Respuesta{}))
+                return 0;
+            continue;
+        }
         if (p.region >= std::uint32_t(kRegiones)) {
             ::close(fdArchivo);
             ::close(fdMemoria);

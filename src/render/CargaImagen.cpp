@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -17,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -39,6 +41,10 @@ QString Extension(const QString& ruta) {
 // so a pipe never blocks the reading. Nothing is opened to find out.
 bool ExisteArchivo(const QString& ruta) {
     return QFileInfo(ruta).isFile();
+}
+
+QString Enorme(QSize tam) {
+    return MotivoImagenEnorme(tam.width(), tam.height());
 }
 
 QString NoExiste(const QString& ruta) {
@@ -89,11 +95,30 @@ private:
     bool habilitadas = true;
 };
 
+// A picture to be made no larger than it is printed: `maximo` gives, for the
+// picture's own size, the most pixels it needs; `propio` receives the
+// picture's own size and `hecha` whether the decoder has already reduced it.
+struct Reduccion {
+    const std::function<QSize(QSize)>& maximo;
+    QSize propio;
+    bool hecha = false;
+};
+
+// The size `maximo` gives for a picture of `propio`, never larger than it on
+// either side; `propio` itself when no reduction is needed.
+QSize Reducido(const Reduccion& r, QSize propio) {
+    const QSize m = r.maximo(propio);
+    if (m.isEmpty())
+        return propio;
+    return propio.boundedTo(m);
+}
+
 // Reads a picture with Qt's decoders from the regular file `ruta`. `formato`
 // fixes the decoder; an empty one lets the file's contents decide. A picture
 // larger than the bound on a picture's memory is refused from the size its
 // file declares, before its pixels are read.
-bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destino, QString& error) {
+bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destino, QString& error,
+                  Reduccion* reduccion = nullptr) {
     Descriptor fd(AbreArchivoRegular(ruta));
     if (fd.get() < 0) {
         const int causa = errno;
@@ -113,26 +138,40 @@ bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destin
     lector.setAllocationLimit(kMegasMaximosImagen);
     const QSize declarado = lector.size();
     if (declarado.isValid() && !declarado.isEmpty() && !ImagenAdmisible(declarado)) {
-        error = QString::fromLatin1(kSinRecursos);
+        error = Enorme(declarado);
         return false;
+    }
+    // Reduced while decoding: JPEG decodes straight at a fraction of its
+    // size; the reader scales the others smoothly.
+    const bool gris = lector.imageFormat() == QImage::Format_Grayscale8;
+    if (reduccion && declarado.isValid() && !declarado.isEmpty()) {
+        const QSize tam = Reducido(*reduccion, declarado);
+        if (tam != declarado)
+            lector.setScaledSize(tam);
+        reduccion->propio = declarado;
+        reduccion->hecha = true;
     }
     QImage img;
     if (!lector.read(&img)) {
         error = lector.errorString();
         return false;
     }
+    // A grey picture stays grey (a scale may have made it colour).
+    if (gris && img.format() != QImage::Format_Grayscale8)
+        img.convertTo(QImage::Format_Grayscale8);
     if (!ImagenAdmisible(img.size())) {
-        error = QString::fromLatin1(kSinRecursos);
+        error = Enorme(img.size());
         return false;
     }
     destino = std::move(img);
     return true;
 }
 
-ResultadoCarga CargaConLector(const QString& ruta, const QByteArray& formato, QImage& bitmap) {
+ResultadoCarga CargaConLector(const QString& ruta, const QByteArray& formato, QImage& bitmap,
+                              Reduccion* reduccion = nullptr) {
     try {
         QString error;
-        if (!LeeConLector(ruta, formato, bitmap, error))
+        if (!LeeConLector(ruta, formato, bitmap, error, reduccion))
             return {false, std::move(error)};
         return {true, QString()};
     } catch (const std::exception& e) {
@@ -167,7 +206,8 @@ ResultadoCarga CargaMetarchivo(const QString& ruta, QImage& bitmap, bool emf) {
         return {true, QString()};
     case decodificador::Estado::MetarchivoEnorme:
         // Putting the picture into the bitmap fails: that passes to the caller.
-        throw EOutOfResources(QString::fromLatin1(kSinRecursos));
+        throw EOutOfResources(r.tamanoPedido.isEmpty() ? QString::fromLatin1(kSinRecursos)
+                                                       : Enorme(r.tamanoPedido));
     default:
         return {false, QString::fromLatin1(kMetarchivoInvalido)};
     }
@@ -179,6 +219,17 @@ void MuestraMensajePdf(const char* texto) {
 }
 
 } // namespace
+
+QString MotivoImagenEnorme(qint64 ancho, qint64 alto) {
+    const double bytes = double(std::max<qint64>(ancho, 0)) * double(std::max<qint64>(alto, 0)) * 4;
+    const QLocale c = QLocale::c();
+    return QStringLiteral("The picture is %1 × %2 pixels (%3 in memory); a picture may take at "
+                          "most %4.")
+        .arg(ancho)
+        .arg(alto)
+        .arg(c.formattedDataSize(qint64(std::min(bytes, 9.0e18)), 1))
+        .arg(c.formattedDataSize(kBytesMaximosImagen, 0));
+}
 
 bool EsFormatoImagen(const QString& extension) {
     static const std::array<QString, 11> formatos{
@@ -288,7 +339,9 @@ bool CargaPaginaPdf(QImage& bitmap, const QString& ruta, int calidad) {
     return true;
 }
 
-ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
+namespace {
+
+ResultadoCarga Carga(const QString& ruta, QImage& bitmap, int calidad, Reduccion* reduccion) {
     if (ruta.isEmpty())
         return {false, QStringLiteral("No filename")};
     if (!ExisteArchivo(ruta))
@@ -299,17 +352,17 @@ ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
 
     EstadoOcupado ocupado;
     if (ext == QLatin1String(".gif"))
-        return CargaConLector(ruta, "gif", bitmap);
+        return CargaConLector(ruta, "gif", bitmap, reduccion);
     if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
-        return CargaConLector(ruta, "jpeg", bitmap);
+        return CargaConLector(ruta, "jpeg", bitmap, reduccion);
     if (ext == QLatin1String(".png"))
-        return CargaPNG(ruta, bitmap);
+        return CargaConLector(ruta, "png", bitmap, reduccion);
     // Bitmaps and TIFF: the decoder follows the file's contents.
     if (ext == QLatin1String(".bmp"))
-        return CargaConLector(ruta, QByteArray(), bitmap);
+        return CargaConLector(ruta, QByteArray(), bitmap, reduccion);
     if (ext == QLatin1String(".tif") || ext == QLatin1String(".tiff")) {
         QString error;
-        if (!LeeConLector(ruta, QByteArray(), bitmap, error))
+        if (!LeeConLector(ruta, QByteArray(), bitmap, error, reduccion))
             throw Exception(error); // TIFF errors reach the caller
         return {true, QString()};
     }
@@ -320,4 +373,33 @@ ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
     if (ext == QLatin1String(".pdf"))
         return {CargaPaginaPdf(bitmap, ruta, calidad), QString()};
     throw ImageFormatException("Unsupported image file format.");
+}
+
+} // namespace
+
+ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
+    return Carga(ruta, bitmap, calidad, nullptr);
+}
+
+ResultadoCarga CargaImagenReducida(const QString& ruta, QImage& bitmap, int calidad,
+                                   const std::function<QSize(QSize)>& maximo, QSize& propio) {
+    Reduccion reduccion{maximo};
+    QImage img;
+    ResultadoCarga r = Carga(ruta, img, calidad, &reduccion);
+    if (!r.ok)
+        return r;
+    if (!reduccion.hecha) {
+        // Decoded whole (a PDF page, a metafile): scaled smoothly now.
+        reduccion.propio = img.size();
+        const QSize tam = img.isNull() ? QSize() : Reducido(reduccion, img.size());
+        if (tam != img.size()) {
+            const bool gris = img.format() == QImage::Format_Grayscale8;
+            img = img.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (gris && img.format() != QImage::Format_Grayscale8)
+                img.convertTo(QImage::Format_Grayscale8);
+        }
+    }
+    propio = reduccion.propio;
+    bitmap = std::move(img);
+    return r;
 }

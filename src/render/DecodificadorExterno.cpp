@@ -37,6 +37,10 @@ using Reloj = std::chrono::steady_clock;
 // The most descriptors read beside one answer; more are a broken answer.
 constexpr int kDescriptoresMaximos = 4;
 
+// The longest wait for a running decoder to say it is there (it answers at
+// once; one that does not is replaced).
+constexpr std::chrono::milliseconds kLimiteSondeo{2000};
+
 void Cierra(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -133,6 +137,7 @@ private:
     void Termina();
     void RecogeSiTermino();
     bool EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion);
+    bool Sondea();
     ResultadoExterno EsperaRespuesta(Reloj::time_point limite, Formato formato, int region,
                                      QImage& salida);
     enum class Copia { Hecha, Invalida, SinMemoria };
@@ -251,6 +256,64 @@ bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion
     return n == ssize_t(sizeof p);
 }
 
+// Asks the running decoder whether it is still there and answers: true when
+// it answered the question, at once and as it should. A decoder killed just
+// before (whose end has not come yet) can no longer answer.
+bool Decodificador::Sondea() {
+    Peticion p;
+    p.formato = Formato::Sondeo;
+    iovec parte{&p, sizeof p};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    ssize_t n;
+    do {
+        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n != ssize_t(sizeof p))
+        return false;
+
+    const auto limite = Reloj::now() + std::min<std::chrono::milliseconds>(limite_, kLimiteSondeo);
+    for (;;) {
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
+        if (resta <= 0)
+            return false;
+        pollfd espera{canal_, POLLIN, 0};
+        const int listo = ::poll(&espera, 1, int(resta));
+        if (listo > 0)
+            break;
+        if (listo < 0 && errno != EINTR)
+            return false;
+    }
+    Respuesta r;
+    iovec respuesta{&r, sizeof r};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
+    msghdr recibido{};
+    recibido.msg_iov = &respuesta;
+    recibido.msg_iovlen = 1;
+    recibido.msg_control = control;
+    recibido.msg_controllen = sizeof control;
+    do {
+        n = ::recvmsg(canal_, &recibido, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    bool conDescriptores = false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&recibido); c; c = CMSG_NXTHDR(&recibido, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < cuantos; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            Cierra(fd);
+            conDescriptores = true;
+        }
+    }
+    return n == ssize_t(sizeof r) && !(recibido.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
+           !conDescriptores && r.firma == kFirmaRespuesta && r.estado == Estado::Correcto &&
+           r.ancho == 0 && r.alto == 0;
+}
+
 // The memory for the next picture, made when first needed: one that no
 // picture holds; -1 when none can be had.
 int Decodificador::EligeRegion() {
@@ -365,8 +428,12 @@ ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Format
                               r.estado == Estado::MetarchivoEnorme;
     if ((formato == Formato::Pdf && !dePdf) || (formato != Formato::Pdf && !deMetarchivo))
         return {Desenlace::Interrumpido, Estado::Correcto};
-    if (r.estado != Estado::Correcto)
-        return {Desenlace::Respondido, r.estado, r.microsegundos};
+    if (r.estado != Estado::Correcto) {
+        ResultadoExterno fallo{Desenlace::Respondido, r.estado, r.microsegundos};
+        if (r.estado == Estado::MetarchivoEnorme && r.ancho > 0 && r.alto > 0)
+            fallo.tamanoPedido = QSize(r.ancho, r.alto);
+        return fallo;
+    }
     switch (EntregaImagen(r, region, salida)) {
     case Copia::Hecha:
         return {Desenlace::Respondido, Estado::Correcto, r.microsegundos};
@@ -395,9 +462,11 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
 
     // A decoder that died between two pictures, or one of another executable,
     // is replaced before the request; a request it could not take is sent
-    // once more to a new one.
+    // once more to a new one. One that has served a picture before is asked
+    // first whether it is still there: it may have been killed a moment ago
+    // and not have ended yet, and the picture must not be what finds it out.
     RecogeSiTermino();
-    if (pid_ > 0 && rutaEnUso_ != RutaSinBloqueo())
+    if (pid_ > 0 && (rutaEnUso_ != RutaSinBloqueo() || !Sondea()))
         Termina();
     bool enviada = false;
     for (int intento = 0; intento < 2 && !enviada; ++intento) {

@@ -6,6 +6,7 @@
 #include "render/ProtocoloDecodificador.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <chrono>
 #include <sys/types.h>
@@ -41,6 +42,9 @@ struct ResultadoExterno {
     // When answered: the decoder's own time for the picture, as it says; the
     // rest of the wait is the price of the separate process.
     std::int64_t microsegundosDecodificador = 0;
+    // For a metafile larger than the bound (MetarchivoEnorme): the size it
+    // asked for, as the decoder says; empty when not known.
+    QSize tamanoPedido;
 };
 
 // Decodes the picture file open for reading at `fd` (which stays the

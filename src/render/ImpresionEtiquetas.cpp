@@ -179,12 +179,27 @@ const CacheImpresion::Entrada* CacheImpresion::Busca(const MyLabel* etiqueta,
 }
 
 const CacheImpresion::Entrada& CacheImpresion::Guarda(const MyLabel* etiqueta, const QString& clave,
-                                                      bool ok, QImage imagen) {
+                                                      bool ok, QImage imagen, QSize propio) {
     Entrada& e = imagenes[etiqueta];
     e.clave = clave;
     e.ok = ok;
     e.imagen = ok ? std::move(imagen) : QImage();
+    e.propio = propio.isEmpty() ? e.imagen.size() : propio;
     return e;
+}
+
+QSize TamanoImpreso(QSize propio, int W, int H, double mmPorPixelX, double mmPorPixelY, int pppX,
+                    int pppY) {
+    if (propio.isEmpty())
+        return propio;
+    const QRect caja = CajaImagen(propio.width(), propio.height(), W, H);
+    auto pixeles = [](int px, double mmPorPixel, int ppp) {
+        const double pulgadas = px * mmPorPixel / 25.4;
+        const double p = std::ceil(pulgadas * std::min(std::max(ppp, 1), kPppMaximoFoto) - 1e-9);
+        return static_cast<int>(std::clamp(p, 1.0, 1e9));
+    };
+    return propio.boundedTo(
+        QSize(pixeles(caja.width(), mmPorPixelX, pppX), pixeles(caja.height(), mmPorPixelY, pppY)));
 }
 
 int CacheImpresion::Altura(const MyLabel* etiqueta) const {
@@ -248,8 +263,10 @@ QImage BarrasDe(ZintWrapper& zint) {
     return barras ? *barras : QImage();
 }
 
-// The picture of a picture label for the sheet it carries, kept while it repeats.
-const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
+// The picture of a picture label for the sheet it carries, kept while it
+// repeats; a photo at the size it prints at (`maximo`: see TamanoImpreso).
+const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
+                                        const std::function<QSize(QSize)>& maximo) {
     QString clave;
     if (e->Tipo == etCode39 || e->Tipo == etCode128) {
         const QString texto = e->GeneraTexto(e->ValorActual);
@@ -276,15 +293,18 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache) {
         return cache.Guarda(e, clave, true, ImagenBinaria(barras));
     }
     if (e->Tipo == etImagenVariable) {
-        clave = QStringLiteral("I") + e->ItemActual;
+        // The label's size is part of the key: the picture is made for its box.
+        clave = QStringLiteral("I%1x%2|").arg(e->width()).arg(e->height()) + e->ItemActual;
         if (const auto* guardada = cache.Busca(e, clave))
             return *guardada;
         cache.Guarda(e, clave, false, QImage());
         QImage imagen;
-        const ResultadoCarga r = CargaImagen(e->ItemActual, imagen, kCalidadImpresion);
+        QSize propio;
+        const ResultadoCarga r =
+            CargaImagenReducida(e->ItemActual, imagen, kCalidadImpresion, maximo, propio);
         if (!r.ok || imagen.isNull())
             return *cache.Busca(e, clave);
-        return cache.Guarda(e, clave, true, ImagenOpaca(imagen));
+        return cache.Guarda(e, clave, true, ImagenOpaca(imagen), propio);
     }
     // Variable QR code, sized for the label's width.
     clave = QStringLiteral("Q%1|").arg(e->width()) + e->ItemActual;
@@ -399,15 +419,20 @@ void TFFolimatic::ImprimeEtiquetas() {
         try {
             if (e->ItemActual.isEmpty())
                 continue;
-            const CacheImpresion::Entrada& entrada = ImagenDe(e, cache);
+            const int W = e->width(), H = e->height();
+            const CacheImpresion::Entrada& entrada = ImagenDe(e, cache, [&](QSize propio) {
+                return TamanoImpreso(propio, W, H, PxAMmX(1), PxAMmY(1), medidas.pixelesX,
+                                     medidas.pixelesY);
+            });
             if (!entrada.ok)
                 continue;
             const QImage& imagen = entrada.imagen;
             const bool barras = e->Tipo == etCode39 || e->Tipo == etCode128;
-            const int L = e->x(), T = e->y(), W = e->width(), H = e->height();
+            const int L = e->x(), T = e->y();
             int offX = 0, offY = 0;
             if (!barras) {
-                const QRect caja = CajaImagen(imagen.width(), imagen.height(), W, H);
+                const QRect caja =
+                    CajaImagen(entrada.propio.width(), entrada.propio.height(), W, H);
                 offX = caja.x();
                 offY = caja.y();
             }

@@ -33,6 +33,14 @@ QRect CajaImagen(int w, int h, int W, int H);
 // jump instead of stepping; `pista` (a height, or 0) is where it starts looking.
 int AlturaAjustada(int inicial, int objetivo, const std::function<int(int)>& ancho, int pista = 0);
 
+// The pixels a picture of its own size `propio` needs when it is printed in a
+// label box of W × H screen pixels (`mmPorPixel` millimetres each) on a device
+// of `ppp` pixels per inch: its box (CajaImagen) at the device's resolution,
+// at most kPppMaximoFoto pixels per inch, never more than the picture has.
+inline constexpr int kPppMaximoFoto = 600;
+QSize TamanoImpreso(QSize propio, int W, int H, double mmPorPixelX, double mmPorPixelY, int pppX,
+                    int pppY);
+
 // The pictures of one print run: for each picture label the last one it
 // printed, kept while the label prints the same thing again (the same barcode
 // text, picture file or QR text), so that a picture repeated on many pages is
@@ -43,10 +51,15 @@ public:
         QString clave;
         bool ok = false; // false: the picture could not be made
         QImage imagen;
+        // The picture's own size, which places it in its box (a photo is
+        // kept at the size it prints at, which may be smaller).
+        QSize propio;
     };
     // The entry kept for a label under `clave`; null when it holds another.
     const Entrada* Busca(const MyLabel* etiqueta, const QString& clave) const;
-    const Entrada& Guarda(const MyLabel* etiqueta, const QString& clave, bool ok, QImage imagen);
+    // `propio` empty: the picture's own size is the one it has.
+    const Entrada& Guarda(const MyLabel* etiqueta, const QString& clave, bool ok, QImage imagen,
+                          QSize propio = QSize());
 
     // The last height fitted for a text label; 0 when none.
     int Altura(const MyLabel* etiqueta) const;

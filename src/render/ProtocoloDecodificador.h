@@ -12,6 +12,11 @@
 //                       and the picture memory number `region`;
 //   decoder -> program: Respuesta; the pixels, when there are any, are at the
 //                       start of that picture memory.
+// A decoder that has already served a picture is asked first whether it is
+// still there: a Peticion of format Sondeo, without descriptors, answered at
+// once with a Respuesta of state Correcto and no pixels. A decoder that died
+// while it waited (a crash, the out-of-memory killer) fails that question,
+// not the picture, and the picture goes to a new one.
 // The picture memories are kRegiones memory files (memfd) that the program
 // makes once, each `bytesMaximos` long and sealed against shrinking and
 // growing, and that both processes keep mapped: pages that stay mapped cost
@@ -24,13 +29,13 @@ namespace decodificador {
 
 inline constexpr std::uint32_t kFirmaPeticion = 0x43454446;  // "FDEC"
 inline constexpr std::uint32_t kFirmaRespuesta = 0x52454446; // "FDER"
-inline constexpr std::uint32_t kVersionProtocolo = 1;
+inline constexpr std::uint32_t kVersionProtocolo = 2;
 // The descriptor of the channel in the decoder.
 inline constexpr int kDescriptorCanal = 3;
 // The number of picture memories.
 inline constexpr int kRegiones = 3;
 
-enum class Formato : std::uint32_t { Pdf = 1, Wmf = 2, Emf = 3 };
+enum class Formato : std::uint32_t { Pdf = 1, Wmf = 2, Emf = 3, Sondeo = 4 };
 
 // The result of one picture. The first group are the failures of a PDF page,
 // then those of a metafile; the program shows or returns each with its text.
@@ -41,7 +46,7 @@ enum class Estado : std::uint32_t {
     PdfSinBitmap = 3,    // "Error creando bitmap"
     PdfExcepcion = 4,    // "Excepción durante procesamiento"
     MetarchivoMalo = 5,  // "Metafile is not valid"
-    MetarchivoEnorme = 6 // larger than the bound on a picture's memory
+    MetarchivoEnorme = 6 // larger than the bound on a picture's memory (`ancho` × `alto` asked for)
 };
 inline constexpr std::uint32_t kUltimoEstado = 6;
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -21,6 +22,18 @@ constexpr std::size_t kBloqueLectura = 1 << 20;
 
 [[noreturn]] void NoSePuedeAbrir() {
     throw Exception(TextoIdioma(96));
+}
+
+// A file larger than any list: the reason line says its size and the limit.
+[[noreturn]] void DemasiadoGrande(qint64 bytes) {
+    const QLocale c = QLocale::c();
+    throw Exception(
+        TextoIdioma(96) +
+        QStringLiteral("The file is %1 bytes (%2); a file may be at most %3 bytes (%4).")
+            .arg(bytes)
+            .arg(c.formattedDataSize(bytes, 1))
+            .arg(kTamanoMaximoArchivo)
+            .arg(c.formattedDataSize(kTamanoMaximoArchivo, 0)));
 }
 
 struct CierraConversor {
@@ -65,7 +78,7 @@ std::string LeeArchivo(const QString& nombre) {
     if (!archivo.open(QIODevice::ReadOnly))
         NoSePuedeAbrir();
     if (archivo.size() > kTamanoMaximoArchivo)
-        NoSePuedeAbrir();
+        DemasiadoGrande(archivo.size());
     try {
         std::string bytes;
         bytes.reserve(std::size_t(archivo.size()));
@@ -73,7 +86,7 @@ std::string LeeArchivo(const QString& nombre) {
         std::size_t leidos = 0;
         for (;;) {
             if (leidos > std::size_t(kTamanoMaximoArchivo))
-                NoSePuedeAbrir();
+                DemasiadoGrande(qint64(leidos));
             bytes.resize(leidos + kBloqueLectura);
             const qint64 n = archivo.read(bytes.data() + leidos, qint64(kBloqueLectura));
             if (n < 0)

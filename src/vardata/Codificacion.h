@@ -32,7 +32,8 @@ constexpr std::int64_t kTamanoMaximoArchivo = std::int64_t(256) * 1024 * 1024;
 
 // The whole file as it is stored. Throws `Exception` with interface text 96 when
 // the file cannot be opened or read: missing, unreadable, not a regular file,
-// or larger than `kTamanoMaximoArchivo`.
+// or larger than `kTamanoMaximoArchivo` (then followed by a line with the
+// file's size and that limit).
 std::string LeeArchivo(const QString& nombre);
 
 // 0 UTF-8 (empty, UTF-8 byte-order mark, or well-formed UTF-8), 1 UTF-16 LE or

@@ -6,11 +6,13 @@
 #include "print/ConfigurarPagina.h"
 #include "print/Detener.h"
 #include "print/TFPrint.h"
+#include "render/ImpresionEtiquetas.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -523,3 +525,96 @@ TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {
 }
 
 } // namespace
+
+namespace {
+
+// A photo of `ancho` × `alto`: a colour gradient with grain, or its grey copy.
+QString Foto(const QTemporaryDir& carpeta, const QString& nombre, int ancho, int alto, bool gris) {
+    QImage foto(ancho, alto, QImage::Format_RGB32);
+    quint32 azar = 12345;
+    for (int y = 0; y < alto; ++y) {
+        auto* linea = reinterpret_cast<QRgb*>(foto.scanLine(y));
+        for (int x = 0; x < ancho; ++x) {
+            azar = azar * 1664525u + 1013904223u;
+            const int grano = int(azar >> 28);
+            linea[x] = qRgb((x * 255 / ancho + grano) & 255, (y * 255 / alto + grano) & 255,
+                            ((x + y) * 127 / (ancho + alto) + 64 + grano) & 255);
+        }
+    }
+    if (gris)
+        foto.convertTo(QImage::Format_Grayscale8);
+    const QString ruta = carpeta.filePath(nombre);
+    QImageWriter escritor(ruta, "jpeg");
+    escritor.setQuality(90);
+    EXPECT_TRUE(escritor.write(foto));
+    return ruta;
+}
+
+// The pictures stored in a PDF file (pdfimages -list): page, width, height,
+// object number and resolution on the page.
+struct ImagenPdf {
+    int pagina, ancho, alto, objeto;
+    double pppX, pppY;
+};
+std::vector<ImagenPdf> ImagenesDe(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    std::vector<ImagenPdf> r;
+    const QStringList lineas =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    for (const QString& l : lineas) {
+        const QStringList c = l.simplified().split(' ');
+        if (c.size() < 14 || c[2] != QLatin1String("image"))
+            continue;
+        r.push_back({c[0].toInt(), c[3].toInt(), c[4].toInt(), c[10].toInt(), c[12].toDouble(),
+                     c[13].toDouble()});
+    }
+    return r;
+}
+
+} // namespace
+
+// Photos in a picture label are stored at the size they print at: the box at
+// the device's resolution, at most 600 pixels per inch, never more pixels than
+// the file has; a photo repeated on the next sheets is stored once; the place
+// and size on the page are those of the whole photo.
+TEST_F(Ejecucion, LasFotosSeGuardanAlTamanoAlQueSeImprimen) {
+    auto& v = ventana();
+    QTemporaryDir fotos;
+    const QString color = Foto(fotos, QStringLiteral("color.jpg"), 2000, 1500, false);
+    const QString gris = Foto(fotos, QStringLiteral("gris.jpg"), 2000, 1500, true);
+    const QString pequena = Foto(fotos, QStringLiteral("pequena.jpg"), 120, 90, false);
+    MyLabel* e = Variable(v, etImagenVariable, {color, color, gris, pequena}, 100, 300);
+    e->resize(v.MmAPxX(40), v.MmAPxY(30));
+    v.Edit10->setText(QStringLiteral("4"));
+    for (int ppp : {1200, 300}) {
+        SCOPED_TRACE(ppp);
+        v.fabricaTrabajo = [this, ppp] {
+            return std::make_unique<TrabajoPdf>(ruta, PaginaA4(), ppp);
+        };
+        v.ImprimePliegos(1, 4, 1, true);
+        const std::vector<ImagenPdf> imagenes = ImagenesDe(ruta);
+        ASSERT_EQ(imagenes.size(), 4u);
+        // 40 × 30 mm at 600 (or the device's 300) pixels per inch.
+        const int ppi = std::min(ppp, 600);
+        const QRect caja = CajaImagen(2000, 1500, e->width(), e->height());
+        const double anchoMm = v.PxAMmX(caja.width()), altoMm = v.PxAMmY(caja.height());
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(imagenes[size_t(i)].pagina, i + 1);
+            EXPECT_NEAR(imagenes[size_t(i)].ancho, anchoMm / 25.4 * ppi, 1.0);
+            EXPECT_NEAR(imagenes[size_t(i)].alto, altoMm / 25.4 * ppi, 1.0);
+            EXPECT_NEAR(imagenes[size_t(i)].pppX, ppi, 3);
+            EXPECT_NEAR(imagenes[size_t(i)].pppY, ppi, 3);
+        }
+        // The same photo on sheets 1 and 2: one picture in the document.
+        EXPECT_EQ(imagenes[0].objeto, imagenes[1].objeto);
+        EXPECT_NE(imagenes[0].objeto, imagenes[2].objeto);
+        // A photo smaller than its box keeps its own pixels, and its size on
+        // the page (one screen pixel a pixel).
+        EXPECT_EQ(imagenes[3].ancho, 120);
+        EXPECT_EQ(imagenes[3].alto, 90);
+        EXPECT_NEAR(imagenes[3].pppX, 25.4 / v.PxAMmX(1), 2);
+    }
+}

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cups/cups.h>
@@ -97,6 +99,40 @@ int EstadoDe(const QString& cola, int numero) {
             estado = trabajos[i].state;
     cupsFreeJobs(n, trabajos);
     return estado;
+}
+
+// The size of the document the scheduler received for the job titled
+// `titulo` on `cola`, in kilobytes; -1 when there is no such job.
+int KilobytesDe(const QString& cola, const QString& titulo) {
+    cups_job_t* trabajos = nullptr;
+    const QByteArray nombre = cola.toUtf8();
+    const int n =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
+    int kb = -1;
+    for (int i = 0; i < n; ++i)
+        if (trabajos[i].title && QString::fromUtf8(trabajos[i].title) == titulo)
+            kb = trabajos[i].size;
+    cupsFreeJobs(n, trabajos);
+    return kb;
+}
+
+// A 2000 × 1500 JPEG photo with a fine grain (about 600 KB), of its own `semilla`.
+QString Foto(const QString& ruta, int semilla) {
+    QImage foto(2000, 1500, QImage::Format_RGB32);
+    quint32 azar = 2654435761u * quint32(semilla + 1);
+    for (int y = 0; y < foto.height(); ++y) {
+        auto* linea = reinterpret_cast<QRgb*>(foto.scanLine(y));
+        for (int x = 0; x < foto.width(); ++x) {
+            azar = azar * 1664525u + 1013904223u;
+            const int grano = int(azar >> 28) - 8;
+            linea[x] = qRgb(std::clamp(x / 8 + grano, 0, 255), std::clamp(y / 6 + grano, 0, 255),
+                            std::clamp(128 + 40 * semilla + grano, 0, 255));
+        }
+    }
+    QImageWriter escritor(ruta, "jpeg");
+    escritor.setQuality(88);
+    EXPECT_TRUE(escritor.write(foto));
+    return ruta;
 }
 
 // The codes zbarimg finds on a page of a PDF file: "CODE-128:C0001", ...
@@ -209,6 +245,30 @@ TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
                            "QR-Code:QR-3 Folimatic https://example.org/x?n=000003"}));
     // The printer prints the job once: the copies are pages.
     EXPECT_EQ(plataforma::Printer().qprinter().copyCount(), 1);
+    BorraSalidas(titulo);
+}
+
+// A photo on each sheet reaches the scheduler at the size it prints at (its
+// 40 × 30 mm box at 600 pixels per inch), not whole: a few hundred kilobytes
+// a sheet, not the photo's own megabytes.
+TEST_F(ImpresionCups, LasFotosLleganAlTamanoAlQueSeImprimen) {
+    auto& v = ventana();
+    QTemporaryDir fotos;
+    QStringList rutas;
+    for (int i = 0; i < 3; ++i)
+        rutas << Foto(fotos.filePath(QStringLiteral("foto%1.jpg").arg(i)), i);
+    MyLabel* foto = Variable(v, etImagenVariable, rutas, 60, 500);
+    foto->resize(v.MmAPxX(40), v.MmAPxY(30));
+    const QString titulo = Titulo("fotos");
+    v.ImprimePliegos(1, 3, 1, true);
+    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf = EsperaSalida(titulo);
+    ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+    EXPECT_EQ(NumerosDe(pdf), (QStringList{"0001", "0002", "0003"}));
+    const int kb = KilobytesDe(v.PrinterName, titulo);
+    ASSERT_GT(kb, 0);
+    // Each photo stored whole would take some 800 KB (2000 × 1500 at quality 94).
+    EXPECT_LT(kb, 3 * 250) << kb << " KB for three sheets";
     BorraSalidas(titulo);
 }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -448,11 +449,8 @@ TEST_F(CargaImagenPrueba, FallosDePdfMuestranSuMensajeYDejanElBitmap) {
         {"sinpaginas.pdf", PdfMinimo("/Kids [] /Count 0", ""), "Error cargando PDF"},
         // The first page is missing from the file.
         {"sinpagina1.pdf", PdfMinimo("/Kids [9 0 R] /Count 1", ""), "Error cargando página"},
-        // 200 inches square at 600 dpi would take 57 GB.
-        {"enorme.pdf",
-         PdfMinimo("/Kids [3 0 R] /Count 1",
-                   "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] >> endobj\n"),
-         "Error creando bitmap"},
+        // (A page too large for its resolution is not a failure: it is
+        // rendered at a lower one; see decodificador_test.cpp.)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -572,3 +570,75 @@ TEST_F(CargaImagenVentana, ResultadosTempranosNoTocanLaVentana) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Pictures made at the size they print at
+
+// Every format is made no larger than asked, never larger than it is, keeps
+// its proportions as asked and gives its own size; grey stays grey.
+TEST_F(CargaImagenPrueba, ReducidaAlTamanoPedidoYGrisSigueGris) {
+    QImage gris(400, 300, QImage::Format_Grayscale8);
+    for (int y = 0; y < 300; ++y)
+        std::memset(gris.scanLine(y), y * 255 / 299, 400);
+    const QString jpegGris = Ruta(QStringLiteral("gris.jpg"));
+    ASSERT_TRUE(QImageWriter(jpegGris, "jpeg").write(gris));
+    struct Caso {
+        QString ruta;
+        QSize propio;
+        QSize pedido;
+        QSize esperado;
+        bool grisEsperado;
+    } casos[] = {
+        // Decoded straight at a fraction of its size (and one third: not a power of two).
+        {jpegGris, {400, 300}, {100, 75}, {100, 75}, true},
+        {jpegGris, {400, 300}, {133, 100}, {133, 100}, true},
+        {Guarda(QStringLiteral("color.jpg"), "jpeg"), {40, 30}, {20, 15}, {20, 15}, false},
+        {Guarda(QStringLiteral("color.png"), "png"), {40, 30}, {20, 15}, {20, 15}, false},
+        {Guarda(QStringLiteral("color.bmp"), "bmp"), {40, 30}, {10, 8}, {10, 8}, false},
+        {Guarda(QStringLiteral("color.tif"), "tiff"), {40, 30}, {20, 15}, {20, 15}, false},
+        // Never enlarged, on either side.
+        {Guarda(QStringLiteral("poco.png"), "png"), {40, 30}, {400, 300}, {40, 30}, false},
+        {Guarda(QStringLiteral("ancho.png"), "png"), {40, 30}, {400, 15}, {40, 15}, false},
+        // Decoded whole in the decoder, then scaled.
+        {Escribe(QStringLiteral("a.pdf"), muestras::Pdf({300, 200})),
+         {2500, 1667},
+         {250, 167},
+         {250, 167},
+         false},
+        {Escribe(QStringLiteral("m.wmf"), muestras::Wmf(60, 40)),
+         {60, 40},
+         {30, 20},
+         {30, 20},
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        std::vector<QSize> preguntados;
+        const auto maximo = [&](QSize propio) {
+            preguntados.push_back(propio);
+            return c.pedido;
+        };
+        QImage bitmap;
+        QSize propio;
+        const ResultadoCarga r =
+            CargaImagenReducida(c.ruta, bitmap, kCalidadImpresion, maximo, propio);
+        ASSERT_TRUE(r.ok) << r.mensaje.toStdString();
+        EXPECT_EQ(propio, c.propio);
+        EXPECT_EQ(preguntados, std::vector<QSize>{c.propio});
+        EXPECT_EQ(bitmap.size(), c.esperado);
+        EXPECT_EQ(bitmap.format() == QImage::Format_Grayscale8, c.grisEsperado);
+        if (c.grisEsperado) // the top dark, the bottom light
+            EXPECT_LT(qGray(bitmap.pixel(5, 2)), 20);
+        if (c.grisEsperado)
+            EXPECT_GT(qGray(bitmap.pixel(5, bitmap.height() - 3)), 235);
+    }
+    // Failures are the loader's own, and leave the bitmap as it was.
+    QImage bitmap(2, 2, QImage::Format_RGB32);
+    QSize propio;
+    const auto maximo = [](QSize) { return QSize(1, 1); };
+    const ResultadoCarga r =
+        CargaImagenReducida(Ruta(QStringLiteral("falta.png")), bitmap, 1, maximo, propio);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.mensaje, QStringLiteral("!FileExists(") + Ruta(QStringLiteral("falta.png")) + ')');
+    EXPECT_EQ(bitmap.size(), QSize(2, 2));
+}

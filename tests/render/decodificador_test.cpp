@@ -11,6 +11,7 @@
 #include "support/DialogosGuionados.h"
 #include "support/MuestrasImagen.h"
 #include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -228,6 +229,24 @@ TEST_F(Decodificador, MuertoEntreImagenesNoHaceFallarLaSiguiente) {
     EXPECT_NE(decodificador::PidDecodificador(), primero);
 }
 
+// A decoder that crashed while it waited for work (any signal, at any moment
+// before the next request) costs no picture: the next PDF page loads.
+TEST_F(Decodificador, CaidoMientrasEsperaNoHaceFallarLaSiguiente) {
+    for (int senal : {SIGSEGV, SIGKILL, SIGABRT}) {
+        for (auto espera : {0ms, 1ms, 50ms}) {
+            SCOPED_TRACE(testing::Message()
+                         << "signal " << senal << " after " << espera.count() << " ms");
+            CargaBuena(QStringLiteral(".pdf"));
+            const pid_t primero = decodificador::PidDecodificador();
+            ASSERT_GT(primero, 0);
+            ASSERT_EQ(::kill(primero, senal), 0);
+            std::this_thread::sleep_for(espera);
+            CargaBuena(QStringLiteral(".pdf"));
+            EXPECT_NE(decodificador::PidDecodificador(), primero);
+        }
+    }
+}
+
 TEST_F(Decodificador, SinDecodificadorComoSinBibliotecaPdf) {
     const QString falta = Ruta(QStringLiteral("no-hay/folimatic-decode"));
     decodificador::FijaRutaDecodificador(falta);
@@ -326,12 +345,20 @@ TEST_F(Decodificador, TamanosDeclaradosEnormesSeRechazanSinTomarLaMemoria) {
     struct Caso {
         const char* nombre;
         QByteArray datos;
-        bool porElTamano; // refused by the bound, not by the decoder's own checks
+        // Refused by the bound, with its size and the bound; null when the
+        // decoder's own checks refuse it first.
+        const char* motivo;
     } casos[] = {
-        {"enorme.png", muestras::PngEnorme(), true},
-        {"enorme.bmp", muestras::BmpEnorme(), false},
-        {"enorme.gif", muestras::GifEnorme(), true},
-        {"enorme.jpg", muestras::JpegEnorme(), true},
+        {"enorme.png", muestras::PngEnorme(),
+         "The picture is 60000 × 60000 pixels (13.4 GiB in memory); a picture may take at most "
+         "512 MiB."},
+        {"enorme.bmp", muestras::BmpEnorme(), nullptr},
+        {"enorme.gif", muestras::GifEnorme(),
+         "The picture is 65535 × 65535 pixels (16.0 GiB in memory); a picture may take at most "
+         "512 MiB."},
+        {"enorme.jpg", muestras::JpegEnorme(),
+         "The picture is 65000 × 65000 pixels (15.7 GiB in memory); a picture may take at most "
+         "512 MiB."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -341,8 +368,8 @@ TEST_F(Decodificador, TamanosDeclaradosEnormesSeRechazanSinTomarLaMemoria) {
         const ResultadoCarga r =
             CargaImagen(Escribe(QString::fromLatin1(c.nombre), c.datos), bitmap, 0);
         EXPECT_FALSE(r.ok);
-        if (c.porElTamano)
-            EXPECT_EQ(r.mensaje, QStringLiteral("Out of system resources"));
+        if (c.motivo)
+            EXPECT_EQ(r.mensaje, QString::fromUtf8(c.motivo));
         else
             EXPECT_FALSE(r.mensaje.isEmpty());
         EXPECT_EQ(bitmap, previo);
@@ -353,15 +380,21 @@ TEST_F(Decodificador, TamanosDeclaradosEnormesSeRechazanSinTomarLaMemoria) {
         CargaImagen(Escribe(QStringLiteral("enorme.tif"), muestras::TiffEnorme()), bitmap, 0);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, QStringLiteral("Out of system resources"));
+        EXPECT_EQ(e.Message, QStringLiteral("The picture is 100000 × 100000 pixels (37.3 GiB in "
+                                            "memory); a picture may take at most 512 MiB."));
     }
     // Metafiles whose frames ask for gigabytes: the bitmap cannot be made.
     for (const char* nombre : {"enorme.wmf", "enorme.emf"}) {
         SCOPED_TRACE(nombre);
-        const QByteArray datos = QByteArray(nombre).endsWith("wmf") ? muestras::Wmf(32000, 32000)
-                                                                    : muestras::Emf(32000, 32000);
-        EXPECT_THROW(CargaImagen(Escribe(QString::fromLatin1(nombre), datos), bitmap, 0),
-                     EOutOfResources);
+        const QByteArray datos = QByteArray(nombre).endsWith("wmf") ? muestras::Wmf(32000, 30000)
+                                                                    : muestras::Emf(32000, 30000);
+        try {
+            CargaImagen(Escribe(QString::fromLatin1(nombre), datos), bitmap, 0);
+            ADD_FAILURE() << "no exception";
+        } catch (const EOutOfResources& e) {
+            EXPECT_EQ(e.Message, QStringLiteral("The picture is 32000 × 30000 pixels (3.6 GiB in "
+                                                "memory); a picture may take at most 512 MiB."));
+        }
     }
     rusage despues{};
     ::getrusage(RUSAGE_SELF, &despues);
@@ -380,6 +413,64 @@ TEST_F(Decodificador, PaginaA3AImpresionCabe) {
     EXPECT_EQ(bitmap.pixel(1250, 1250), qRgb(0, 0, 0));
     EXPECT_EQ(bitmap.pixel(7000, 9900), qRgb(255, 255, 255));
     EXPECT_TRUE(Mostrados().isEmpty());
+}
+
+// Pages with a side longer than the widest picture at their quality (about
+// 490 mm at print quality, A2 and larger): rendered at the highest resolution
+// at which no side is longer than that, instead of failing.
+TEST_F(Decodificador, PaginaMayorQueElLimiteSeDibujaALaMayorResolucionQueCabe) {
+    struct Caso {
+        const char* nombre;
+        QSizeF puntos;
+        int calidad;
+        QSize tamano;
+    } casos[] = {
+        // A little under 500 dpi.
+        {"A2", {1191, 1684}, kCalidadImpresion, {8194, 11585}},
+        // Wider than high, and too large at 600 dpi.
+        {"apaisado de 900 mm", {2551, 1191}, kCalidadImpresion, {11585, 5409}},
+        // 5 m: too large at screen quality too.
+        {"cartel de 5 m", {14173, 2000}, kCalidadPantalla, {11585, 1635}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QImage bitmap;
+        const ResultadoCarga r = CargaImagen(
+            Escribe(QStringLiteral("grande.pdf"), muestras::Pdf(c.puntos)), bitmap, c.calidad);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(Mostrados(), QStringList());
+        if (!r.ok)
+            continue;
+        EXPECT_EQ(bitmap.size(), c.tamano);
+        EXPECT_TRUE(ImagenAdmisible(bitmap.size()));
+        const bool apaisado = c.puntos.width() > c.puntos.height();
+        const double largo = std::max(c.puntos.width(), c.puntos.height());
+        const double corto = std::min(c.puntos.width(), c.puntos.height());
+        const QSize tam = bitmap.size();
+        const int ladoLargo = apaisado ? tam.width() : tam.height();
+        const int ladoCorto = apaisado ? tam.height() : tam.width();
+        // The longest side is the widest a picture may be; the page keeps its proportions.
+        EXPECT_EQ(ladoLargo, kLadoMaximoImagen);
+        EXPECT_NEAR(ladoCorto, corto * kLadoMaximoImagen / largo, 1.0);
+        const double ppp = ladoLargo * 72.0 / largo;
+        EXPECT_LT(ppp, c.calidad == kCalidadImpresion ? 600 : 220);
+        // The black square of 100 points at (100, 100), where it belongs.
+        const double escala = ppp / 72.0;
+        EXPECT_EQ(bitmap.pixel(int(150 * escala), int(120 * escala)), qRgb(0, 0, 0));
+        EXPECT_EQ(bitmap.pixel(int(210 * escala), int(110 * escala)), qRgb(255, 255, 255));
+        EXPECT_EQ(bitmap.pixel(tam.width() - 1, tam.height() - 1), qRgb(255, 255, 255));
+    }
+}
+
+// A long strip that fits the bound at 600 dpi keeps that resolution, though
+// its longest side is wider than the widest square picture.
+TEST_F(Decodificador, TiraQueCabeConservaSuResolucion) {
+    QImage bitmap;
+    const ResultadoCarga r = CargaImagen(
+        Escribe(QStringLiteral("tira.pdf"), muestras::Pdf({1701, 142})), bitmap, kCalidadImpresion);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(bitmap.size(), QSize(14175, 1184));
+    EXPECT_EQ(bitmap.pixel(150 * 600 / 72, 120 * 600 / 72), qRgb(0, 0, 0));
 }
 
 // A background picture that crashes the PDF library: the window reports it
@@ -414,6 +505,29 @@ TEST_F(DecodificadorVentana, FondoQueRompeLaBibliotecaPdf) {
     v.CargaImagenFondo(bueno, v.bmpFondo.get());
     EXPECT_EQ(v.rutaFondo, bueno);
     EXPECT_EQ(v.bmpFondo->size(), QSize(2500, 1667)); // print quality
+}
+
+// An A2 PDF page as the background loads (at the highest resolution within
+// the bound); a picture still too large says why in the message's reason line.
+TEST_F(DecodificadorVentana, FondoA2SeCargaYElDemasiadoGrandeDiceSuTamano) {
+    auto& v = ventana();
+    v.bmpFondo = std::make_unique<QImage>();
+    const QString a2 = Escribe(QStringLiteral("a2.pdf"), muestras::Pdf({1191, 1684}));
+    v.CargaImagenFondo(a2, v.bmpFondo.get());
+    EXPECT_TRUE(guion().DeTipo(DialogoMostrado::Caja).empty());
+    EXPECT_EQ(v.rutaFondo, a2);
+    EXPECT_EQ(v.bmpFondo->size(), QSize(8194, 11585));
+
+    v.CargaImagenFondo(Escribe(QStringLiteral("enorme.png"), muestras::PngEnorme()),
+                       v.bmpFondo.get());
+    const auto cajas = guion().DeTipo(DialogoMostrado::Caja);
+    ASSERT_EQ(cajas.size(), 1u);
+    const QStringList lineas = cajas.front().texto.split(u'\n');
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[0], TextoIdioma(101));
+    EXPECT_EQ(lineas[2], QStringLiteral("The picture is 60000 × 60000 pixels (13.4 GiB in memory); "
+                                        "a picture may take at most 512 MiB."));
+    EXPECT_TRUE(v.rutaFondo.isEmpty());
 }
 
 // ---------------------------------------------------------------------------

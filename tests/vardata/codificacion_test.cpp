@@ -303,14 +303,22 @@ TEST_F(LeeArchivoPrueba, LoQueNoSePuedeLeerDaElTexto96) {
     ASSERT_EQ(mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
     EXPECT_EQ(Error(tubo), texto96);
 
-    // A file larger than any list (sparse: it takes no disk).
+    // A file larger than any list (sparse: it takes no disk): the reason line
+    // gives its size and the limit. One of exactly the limit is read.
     const QString enorme = dir.filePath(QStringLiteral("enorme.csv"));
     {
         QFile f(enorme);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(kTamanoMaximoArchivo + 1));
     }
-    EXPECT_EQ(Error(enorme), texto96);
+    EXPECT_EQ(Error(enorme),
+              texto96 + QStringLiteral("The file is 268435457 bytes (256.0 MiB); a file may be at "
+                                       "most 268435456 bytes (256 MiB)."));
+    {
+        QFile f(enorme);
+        ASSERT_TRUE(f.resize(kTamanoMaximoArchivo));
+    }
+    EXPECT_EQ(LeeArchivo(enorme).size(), std::size_t(kTamanoMaximoArchivo));
 }
 
 TEST_F(LeeArchivoPrueba, SinPermisoDeLectura) {

@@ -397,7 +397,10 @@ TEST_F(ImportaCsv, CarpetaYArchivoEnormeDanElTexto96) {
     }
     Abre(enorme);
     ASSERT_EQ(Cajas().size(), 2u);
-    EXPECT_EQ(Cajas()[1].texto, TextoIdioma(96));
+    EXPECT_EQ(Cajas()[1].texto,
+              TextoIdioma(96) + QStringLiteral("The file is 268436480 bytes "
+                                               "(256.0 MiB); a file may be at "
+                                               "most 268435456 bytes (256 MiB)."));
     EXPECT_EQ(FilasDatos(), 0);
 }
 
