@@ -2,6 +2,7 @@
 // sheet, writing a project's paper into the printer and the printer set-up
 // command, against the CUPS queue PDF (the default printer, A4).
 #include "ColaCups.h"
+#include "ImpresionPrueba.h"
 #include "app/Controles.h"
 #include "platform/Excepciones.h"
 #include "platform/Impresora.h"
@@ -76,34 +77,6 @@ protected:
             }
             (apaisado ? horizontal : vertical)->setChecked(true);
             return static_cast<int>(QDialog::Accepted);
-        };
-    }
-
-    // Types a length into a millimetre box as the user does: everything
-    // selected, then the keys.
-    static void Teclea(QDoubleSpinBox* caja, const QString& texto) {
-        caja->setFocus();
-        caja->selectAll();
-        QTest::keyClicks(caja, texto);
-    }
-
-    // A scripted answer that chooses the size of the user's own on a printer
-    // and types its width and height (whole millimetres), then presses OK.
-    static std::function<int(QDialog&)> EligeMedida(const QString& impresora, const QString& ancho,
-                                                    const QString& alto) {
-        return [=](QDialog& dialogo) {
-            auto& d = static_cast<TPrinterSetupDialog&>(dialogo);
-            d.ComboImpresora->setCurrentIndex(d.ComboImpresora->findText(impresora));
-            const int propia = d.ComboPapel->findText(TPrinterSetupDialog::TextoMedidaPropia());
-            if (propia < 0) {
-                ADD_FAILURE() << impresora.toStdString() << " offers no size of its own";
-                return static_cast<int>(QDialog::Rejected);
-            }
-            d.ComboPapel->setCurrentIndex(propia);
-            Teclea(d.EditAncho, ancho);
-            Teclea(d.EditAlto, alto);
-            d.BotonAceptar->click();
-            return d.result();
         };
     }
 };
@@ -419,7 +392,7 @@ TEST_F(PapelVentana, LaColaPdfOfreceUnaMedidaPropiaEnSusLimites) {
 TEST_F(PapelVentana, UnaMedidaPropiaElegidaQuedaEnElProyectoYVuelveAlAbrirlo) {
     TFFolimatic& v = ventana();
     guion().respuestasModal.push_back(
-        EligeMedida(QStringLiteral("PDF"), QStringLiteral("100"), QStringLiteral("150")));
+        EligeMedidaPropia(QStringLiteral("PDF"), QStringLiteral("100"), QStringLiteral("150")));
 
     v.ConfiguraImpresora();
 
@@ -479,7 +452,8 @@ TEST_F(PapelVentana, LosLimitesDeLaColaAcotanLaMedidaPropia) {
     // Too wide and too low: the boxes keep within the limits.
     guion().respuestasModal.push_back([&](QDialog& dialogo) {
         auto& d = static_cast<TPrinterSetupDialog&>(dialogo);
-        const int r = EligeMedida(cola.nombre(), QStringLiteral("300"), QStringLiteral("20"))(d);
+        const int r =
+            EligeMedidaPropia(cola.nombre(), QStringLiteral("300"), QStringLiteral("20"))(d);
         EXPECT_DOUBLE_EQ(d.EditAncho->minimum(), 25.4);
         EXPECT_DOUBLE_EQ(d.EditAncho->maximum(), 215.9);
         EXPECT_DOUBLE_EQ(d.EditAlto->minimum(), 50.8);
@@ -494,7 +468,7 @@ TEST_F(PapelVentana, LosLimitesDeLaColaAcotanLaMedidaPropia) {
 
     // Within the limits the typed size is taken as it is.
     guion().respuestasModal.push_back(
-        EligeMedida(cola.nombre(), QStringLiteral("80"), QStringLiteral("200")));
+        EligeMedidaPropia(cola.nombre(), QStringLiteral("80"), QStringLiteral("200")));
     v.ConfiguraImpresora();
     EXPECT_NEAR(PapelImpresoraMm().width(), 80, 0.18);
     EXPECT_NEAR(PapelImpresoraMm().height(), 200, 0.18);
