@@ -507,6 +507,10 @@ struct CasoMismoCodigo {
     const char* papel; // the printer's paper after opening
 };
 
+void PrintTo(const CasoMismoCodigo& c, std::ostream* os) {
+    *os << c.codigo << " \"" << c.nombre << "\"";
+}
+
 class MismoCodigoTabla : public PapelVentana,
                          public ::testing::WithParamInterface<CasoMismoCodigo> {};
 
