@@ -82,7 +82,11 @@ public:
     void ConfiguraImpresora();
     void LeePapelImpresora();
     QRect AreaImprimible();
-    void ConfiguraPapel(int codigo, int ancho, int largo, int orientacion);
+    // Writes a paper into the printer named by PrinterName. Several papers may
+    // share a standard code (US Letter and ANSI A are both 1): the paper name
+    // `nombre` chooses among them, else the printer's first paper of the code.
+    void ConfiguraPapel(int codigo, int ancho, int largo, int orientacion,
+                        const QString& nombre = QString());
 
     // --- Texts of the window ---
     void TraduceInterfaz();

@@ -269,7 +269,9 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
     }
 
     // After the last line: the paper, the sheet and its rulers.
-    ConfiguraPapel(dmPaperSize, Trunca(papermmx * 10), Trunca(papermmy * 10), dmOrientation);
+    // The stored paper name tells apart the papers that share a code.
+    ConfiguraPapel(dmPaperSize, Trunca(papermmx * 10), Trunca(papermmy * 10), dmOrientation,
+                   c.paperSize.value_or(QString()));
     Panel2->resize(MmAPxX(MmDeHoja(papermmx)), MmAPxY(MmDeHoja(papermmy)));
     DibujaReglas();
     LabelImprimible->setText(TextoImprimible(papermmx, papermmy));

@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
+#include <cups/cups.h>
 
 namespace plataforma {
 
@@ -253,8 +255,96 @@ std::vector<PapelImpresora> Impresora::PapelesDe(const QString& impresora) {
     if (impresora.isEmpty())
         return lista;
     for (const auto& [ps, c] : TamanosDe(QPrinterInfo::printerInfo(impresora)))
-        lista.push_back({ps.name(), c});
+        lista.push_back({ps.name(), c, ps.size(QPageSize::Millimeter)});
     return lista;
+}
+
+std::optional<MedidasPropias> Impresora::MedidasPropiasDe(const QString& impresora) {
+    if (impresora.isEmpty())
+        return std::nullopt;
+    const QByteArray nombre = impresora.toUtf8();
+    cups_dest_t* destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nombre.constData(), nullptr);
+    if (!destino)
+        return std::nullopt;
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destino);
+    if (!info) {
+        cupsFreeDests(1, destino);
+        return std::nullopt;
+    }
+    // Lengths in hundredths of a millimetre; a range widens what is taken.
+    bool hay = false;
+    int anchoMin = 0, anchoMax = 0, altoMin = 0, altoMax = 0;
+    const auto suma = [&](int x0, int x1, int y0, int y1) {
+        if (x0 <= 0 || y0 <= 0 || x1 < x0 || y1 < y0)
+            return;
+        if (!hay) {
+            anchoMin = x0, anchoMax = x1, altoMin = y0, altoMax = y1;
+            hay = true;
+            return;
+        }
+        anchoMin = std::min(anchoMin, x0), anchoMax = std::max(anchoMax, x1);
+        altoMin = std::min(altoMin, y0), altoMax = std::max(altoMax, y1);
+    };
+    if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, destino, info, "media-size");
+        a && ippGetValueTag(a) == IPP_TAG_BEGIN_COLLECTION) {
+        for (int i = 0; i < ippGetCount(a); ++i) {
+            ipp_t* medida = ippGetCollection(a, i);
+            ipp_attribute_t* x = ippFindAttribute(medida, "x-dimension", IPP_TAG_ZERO);
+            ipp_attribute_t* y = ippFindAttribute(medida, "y-dimension", IPP_TAG_ZERO);
+            // Fixed sizes are the printer's papers; only ranges are sizes of its own.
+            if (!x || !y ||
+                (ippGetValueTag(x) != IPP_TAG_RANGE && ippGetValueTag(y) != IPP_TAG_RANGE))
+                continue;
+            int x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+            if (ippGetValueTag(x) == IPP_TAG_RANGE)
+                x0 = ippGetRange(x, 0, &x1);
+            else
+                x0 = x1 = ippGetInteger(x, 0);
+            if (ippGetValueTag(y) == IPP_TAG_RANGE)
+                y0 = ippGetRange(y, 0, &y1);
+            else
+                y0 = y1 = ippGetInteger(y, 0);
+            suma(x0, x1, y0, y1);
+        }
+    }
+    if (!hay) {
+        // Some printers name their limits among their papers instead.
+        if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, destino, info, "media")) {
+            // pwgMediaForPWG answers a custom name in a buffer of its own
+            // that the next call reuses: the sizes are copied at once.
+            std::optional<std::pair<int, int>> menor, mayor;
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                const char* medio = ippGetString(a, i, nullptr);
+                const bool esMenor = medio && qstrncmp(medio, "custom_min_", 11) == 0;
+                const bool esMayor = medio && qstrncmp(medio, "custom_max_", 11) == 0;
+                if (!esMenor && !esMayor)
+                    continue;
+                if (const pwg_media_t* m = pwgMediaForPWG(medio))
+                    (esMenor ? menor : mayor) = std::make_pair(m->width, m->length);
+            }
+            if (menor && mayor)
+                suma(menor->first, mayor->first, menor->second, mayor->second);
+        }
+    }
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, destino);
+    if (!hay)
+        return std::nullopt;
+
+    // What code DMPAPER_USER holds: whole tenths of a millimetre, 16 bits.
+    const auto mm = [](int centesimas, bool arriba) {
+        const double decimas = centesimas / 10.0;
+        const double d = arriba ? std::floor(decimas + 1e-9) : std::ceil(decimas - 1e-9);
+        return std::clamp(d / 10.0, 0.1, MaximoMedidaPropiaMm);
+    };
+    MedidasPropias m;
+    m.anchoMin = mm(anchoMin, false);
+    m.anchoMax = mm(anchoMax, true);
+    m.altoMin = mm(altoMin, false);
+    m.altoMax = mm(altoMax, true);
+    if (m.anchoMin > m.anchoMax || m.altoMin > m.altoMax)
+        return std::nullopt;
+    return m;
 }
 
 int Impresora::GetDeviceCaps(Capacidad capacidad) {

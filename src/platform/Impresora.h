@@ -2,6 +2,7 @@
 // The program's one printer object: the list of installed printers, the chosen
 // one, its paper settings (the fields of a Windows device mode that the program
 // uses) and its device measures. Built on QPrinter and QPrinterInfo (CUPS).
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,11 +33,26 @@ struct ModoDispositivo {
     unsigned dmFields = 0;   // which of the fields above are meant
 };
 
-// One paper that a printer offers: its name and its Windows paper code.
+// One paper that a printer offers: its name, its Windows paper code and its
+// size in millimetres (width, height as the printer lists it).
 struct PapelImpresora {
     QString nombre;
     int codigo = 0;
+    QSizeF mm;
 };
+
+// The sizes of its own (width and height in millimetres, ranges included)
+// that a printer takes, cut to what a paper of code DMPAPER_USER can hold:
+// tenths of a millimetre in 16 bits.
+struct MedidasPropias {
+    double anchoMin = 0, anchoMax = 0;
+    double altoMin = 0, altoMax = 0;
+    bool Admite(double anchoMm, double altoMm) const {
+        return anchoMm >= anchoMin && anchoMm <= anchoMax && altoMm >= altoMin && altoMm <= altoMax;
+    }
+};
+// The largest side, in millimetres, of a paper of code DMPAPER_USER.
+constexpr double MaximoMedidaPropiaMm = 3276.7;
 
 // A print job of the program's own that is open on the printer (the print
 // run's): `Impresora::Printing` and `Impresora::Abort` take it into account.
@@ -92,6 +108,11 @@ public:
     // A paper without a Windows code gets a code of the printer's own: 257 + its
     // place in the list.
     static std::vector<PapelImpresora> PapelesDe(const QString& impresora);
+    // The sizes of its own that a printer takes, as its queue tells them
+    // (the ranges of "media-size-supported", which CUPS fills from a PPD's
+    // CustomPageSize); nullopt for a printer that takes none, or that the
+    // scheduler does not know.
+    static std::optional<MedidasPropias> MedidasPropiasDe(const QString& impresora);
 
     // A device measure of the chosen printer with its current paper.
     int GetDeviceCaps(Capacidad capacidad);

@@ -157,7 +157,8 @@ QRect TFFolimatic::AreaImprimible() {
         [this](double mm) { return MmAPxY(mm); });
 }
 
-void TFFolimatic::ConfiguraPapel(int codigo, int ancho, int largo, int orientacion) {
+void TFFolimatic::ConfiguraPapel(int codigo, int ancho, int largo, int orientacion,
+                                 const QString& nombre) {
     try {
         auto& impresora = plataforma::Printer();
         impresora.SetPrinterIndex(impresora.IndiceDe(PrinterName));
@@ -167,6 +168,10 @@ void TFFolimatic::ConfiguraPapel(int codigo, int ancho, int largo, int orientaci
         if (codigo != 0 && codigo < 119) {
             modo.dmFields = plataforma::DM_ORIENTATION | plataforma::DM_PAPERSIZE;
             modo.dmPaperSize = static_cast<short>(codigo);
+            // Of the printer's papers with this code, the one of this name;
+            // without a name, the one of the printer's current paper.
+            if (!nombre.isEmpty())
+                modo.dmFormName = nombre.left(32);
         } else {
             // Tenths of a millimetre, kept in 16 bits as the device mode does.
             modo.dmPaperWidth = static_cast<short>(ancho);

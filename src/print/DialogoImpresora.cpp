@@ -2,18 +2,23 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "print/ConfigurarPagina.h"
 #include "texts/Textos.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 // Captions that the text tables do not hold: Spanish, English, French.
@@ -27,7 +32,36 @@ QString Texto3(const char* es, const char* en, const char* fr) {
         return QString::fromUtf8(es);
     }
 }
+
+// A length in millimetres to a tenth, with the system's decimal separator.
+QString Mm(double valor) {
+    return DecimasATexto(valor).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// The unit's caption with the limits of a length: "milímetros (12.7 – 3276.7)".
+QString TextoLimites(double minimo, double maximo) {
+    return TextoIdioma(143) + QStringLiteral(" (") + Mm(minimo) + QStringLiteral(" – ") +
+           Mm(maximo) + QStringLiteral(")");
+}
+
+QDoubleSpinBox* EditMm(const char* nombre, QWidget* padre) {
+    auto* e = new QDoubleSpinBox(padre);
+    e->setObjectName(QString::fromLatin1(nombre));
+    e->setDecimals(1); // the paper keeps tenths of a millimetre
+    e->setSingleStep(1);
+    e->setAccelerated(true);
+    e->setMinimumWidth(90);
+    return e;
+}
 } // namespace
+
+QString TPrinterSetupDialog::TextoMedidaPropia() {
+    return Texto3("Tamaño personalizado", "Custom size", "Taille personnalisée");
+}
+
+bool TPrinterSetupDialog::MedidaPropia() const {
+    return limites && ComboPapel->currentIndex() == static_cast<int>(papeles.size());
+}
 
 TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     setObjectName(QStringLiteral("TPrinterSetupDialog"));
@@ -50,6 +84,26 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     ComboPapel = new QComboBox(this);
     ComboPapel->setObjectName(QStringLiteral("ComboPapel"));
     LabelPapel->setBuddy(ComboPapel);
+
+    // The size of the user's own, with the paper form's captions.
+    GrupoMedida = new QGroupBox(TextoIdioma(138), this);
+    GrupoMedida->setObjectName(QStringLiteral("GrupoMedida"));
+    LabelAncho = new QLabel(TextoIdioma(141), GrupoMedida);
+    EditAncho = EditMm("EditAncho", GrupoMedida);
+    LabelUnidadAncho = new QLabel(GrupoMedida);
+    LabelAlto = new QLabel(TextoIdioma(142), GrupoMedida);
+    EditAlto = EditMm("EditAlto", GrupoMedida);
+    LabelUnidadAlto = new QLabel(GrupoMedida);
+    LabelAncho->setBuddy(EditAncho);
+    LabelAlto->setBuddy(EditAlto);
+    auto* medida = new QGridLayout(GrupoMedida);
+    medida->addWidget(LabelAncho, 0, 0);
+    medida->addWidget(EditAncho, 0, 1);
+    medida->addWidget(LabelUnidadAncho, 0, 2);
+    medida->addWidget(LabelAlto, 1, 0);
+    medida->addWidget(EditAlto, 1, 1);
+    medida->addWidget(LabelUnidadAlto, 1, 2);
+    medida->setColumnStretch(2, 1);
 
     GrupoOrientacion = new QGroupBox(Texto3("Orientación", "Orientation", "Orientation"), this);
     Vertical = new QRadioButton(Texto3("Vertical", "Portrait", "Portrait"), GrupoOrientacion);
@@ -82,31 +136,65 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     botones->addWidget(BotonCancelar);
     auto* todo = new QVBoxLayout(this);
     todo->addLayout(rejilla);
+    todo->addWidget(GrupoMedida);
     todo->addWidget(GrupoOrientacion);
     todo->addLayout(botones);
     setMinimumWidth(420);
 
-    LlenaPapeles(actual, modo.dmFormName);
+    // A paper that the printer does not list is a size of its own.
+    std::optional<QSize> propia;
+    if (modo.dmPaperSize == plataforma::DMPAPER_USER)
+        propia = QSize(modo.dmPaperWidth, modo.dmPaperLength);
+    LlenaPapeles(actual, modo.dmFormName, propia);
     connect(ComboImpresora, &QComboBox::currentTextChanged, this,
             [this](const QString& nombre) { LlenaPapeles(nombre, QString()); });
+    connect(ComboPapel, &QComboBox::currentIndexChanged, this,
+            [this](int indice) { PapelElegido(indice); });
 }
 
-void TPrinterSetupDialog::LlenaPapeles(const QString& impresora, const QString& seleccion) {
+void TPrinterSetupDialog::LlenaPapeles(const QString& impresora, const QString& seleccion,
+                                       std::optional<QSize> propia) {
     papeles = plataforma::Impresora::PapelesDe(impresora);
+    limites = plataforma::Impresora::MedidasPropiasDe(impresora);
+    const QSignalBlocker bloqueo(ComboPapel);
     ComboPapel->clear();
     for (const auto& papel : papeles)
         ComboPapel->addItem(papel.nombre);
-    QString buscado = seleccion;
-    if (buscado.isEmpty())
-        buscado = QPrinterInfo::printerInfo(impresora).defaultPageSize().name();
+    GrupoMedida->setVisible(limites.has_value());
+    if (limites) {
+        ComboPapel->addItem(TextoMedidaPropia());
+        EditAncho->setRange(limites->anchoMin, limites->anchoMax);
+        EditAlto->setRange(limites->altoMin, limites->altoMax);
+        LabelUnidadAncho->setText(TextoLimites(limites->anchoMin, limites->anchoMax));
+        LabelUnidadAlto->setText(TextoLimites(limites->altoMin, limites->altoMax));
+    }
     int indice = -1;
-    for (int i = 0; i < static_cast<int>(papeles.size()); ++i) {
-        if (papeles[i].nombre.left(32).compare(buscado, Qt::CaseInsensitive) == 0) {
-            indice = i;
-            break;
+    if (propia && limites) {
+        indice = static_cast<int>(papeles.size());
+        EditAncho->setValue(propia->width() / 10.0);
+        EditAlto->setValue(propia->height() / 10.0);
+    } else {
+        QString buscado = seleccion;
+        if (buscado.isEmpty())
+            buscado = QPrinterInfo::printerInfo(impresora).defaultPageSize().name();
+        for (int i = 0; i < static_cast<int>(papeles.size()); ++i) {
+            if (papeles[i].nombre.left(32).compare(buscado, Qt::CaseInsensitive) == 0) {
+                indice = i;
+                break;
+            }
         }
     }
     ComboPapel->setCurrentIndex(indice);
+    PapelElegido(indice);
+}
+
+void TPrinterSetupDialog::PapelElegido(int indice) {
+    // A listed paper's size is where a size of the user's own starts from.
+    if (indice >= 0 && indice < static_cast<int>(papeles.size()) && papeles[indice].mm.isValid()) {
+        EditAncho->setValue(papeles[indice].mm.width());
+        EditAlto->setValue(papeles[indice].mm.height());
+    }
+    GrupoMedida->setEnabled(MedidaPropia());
 }
 
 bool TPrinterSetupDialog::Execute() {
@@ -124,7 +212,17 @@ void TPrinterSetupDialog::AplicaEleccion() {
     impresora.SetPrinterIndex(indice);
     plataforma::ModoDispositivo modo = impresora.GetPrinter();
     const int papel = ComboPapel->currentIndex();
-    if (papel >= 0 && papel < static_cast<int>(papeles.size())) {
+    if (MedidaPropia()) {
+        // Tenths of a millimetre, within the printer's limits.
+        EditAncho->interpretText();
+        EditAlto->interpretText();
+        modo.dmFormName.clear();
+        modo.dmPaperSize = static_cast<short>(plataforma::DMPAPER_USER);
+        modo.dmPaperWidth = static_cast<short>(std::lround(EditAncho->value() * 10));
+        modo.dmPaperLength = static_cast<short>(std::lround(EditAlto->value() * 10));
+        modo.dmFields = plataforma::DM_ORIENTATION | plataforma::DM_PAPERSIZE |
+                        plataforma::DM_PAPERWIDTH | plataforma::DM_PAPERLENGTH;
+    } else if (papel >= 0 && papel < static_cast<int>(papeles.size())) {
         modo.dmFormName = papeles[papel].nombre.left(32);
         modo.dmPaperSize = static_cast<short>(papeles[papel].codigo);
         modo.dmFields = plataforma::DM_ORIENTATION | plataforma::DM_PAPERSIZE;

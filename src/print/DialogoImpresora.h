@@ -1,13 +1,17 @@
 #pragma once
 // The printer set-up dialog: the installed printers, the chosen printer's
-// papers and the orientation. On OK the choice goes into the program's
-// printer object.
+// papers and the orientation. A printer that takes sizes of its own also
+// offers a size of the user's own, in millimetres within the printer's
+// limits, kept as a paper of code DMPAPER_USER. On OK the choice goes into the
+// program's printer object.
 #include "platform/Impresora.h"
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -32,14 +36,34 @@ public:
     QLabel* LabelPapel = nullptr;
     QComboBox* ComboPapel = nullptr;
     QGroupBox* GrupoOrientacion = nullptr;
+    // The size of the user's own: its group, shown for a printer that takes
+    // one and enabled while the paper list's last entry (`MedidaPropia`) is
+    // chosen; width and height in millimetres, with one decimal.
+    QGroupBox* GrupoMedida = nullptr;
+    QLabel *LabelAncho = nullptr, *LabelUnidadAncho = nullptr;
+    QDoubleSpinBox* EditAncho = nullptr;
+    QLabel *LabelAlto = nullptr, *LabelUnidadAlto = nullptr;
+    QDoubleSpinBox* EditAlto = nullptr;
     QRadioButton* Vertical = nullptr;
     QRadioButton* Horizontal = nullptr;
     QPushButton* BotonAceptar = nullptr;
     QPushButton* BotonCancelar = nullptr;
 
+    // The caption of the paper list's entry for a size of the user's own.
+    static QString TextoMedidaPropia();
+    // Whether that entry is chosen.
+    bool MedidaPropia() const;
+
 private:
     // Fills the paper list with a printer's papers and selects `seleccion`
-    // (by name) or else the printer's default paper.
-    void LlenaPapeles(const QString& impresora, const QString& seleccion);
+    // (by name) or else the printer's default paper; `propia` (tenths of a
+    // millimetre) chooses the size of the user's own instead, where the
+    // printer takes it.
+    void LlenaPapeles(const QString& impresora, const QString& seleccion,
+                      std::optional<QSize> propia = std::nullopt);
+    // Follows the chosen paper: its size goes into the width and height, which
+    // are enabled for the size of the user's own only.
+    void PapelElegido(int indice);
     std::vector<plataforma::PapelImpresora> papeles;
+    std::optional<plataforma::MedidasPropias> limites;
 };

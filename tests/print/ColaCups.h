@@ -1,6 +1,7 @@
 #pragma once
 // A CUPS queue made for one test and deleted after it: a cups-pdf queue,
-// optionally with a PPD whose A4 paper has unprintable strips. Tests that
+// optionally with a changed copy of its PPD (unprintable strips on A4, other
+// limits for sizes of its own, or none). Tests that
 // make queues do not disturb each other (see CerrojoColas).
 #include <QCoreApplication>
 #include <QDir>
@@ -124,20 +125,64 @@ public:
     // A copy of the cups-pdf PPD whose A4 paper leaves 12 pt at the left,
     // 18 pt at the right, 36 pt at the top and 24 pt at the bottom.
     static QString PpdConMargenes(const QTemporaryDir& carpeta) {
+        return CopiaPpd(carpeta, QStringLiteral("margenes.ppd"), [](QByteArray& texto) {
+            texto.replace("*ImageableArea A4/A4: \"0 0 595 842\"",
+                          "*ImageableArea A4/A4: \"12 24 577 806\"");
+        });
+    }
+
+    // A copy of the cups-pdf PPD that takes sizes of its own from `anchoMin`
+    // to `anchoMax` points wide and `altoMin` to `altoMax` points high (the
+    // original takes 36 to 100000 points both ways).
+    static QString PpdConMedidasPropias(const QTemporaryDir& carpeta, int anchoMin, int anchoMax,
+                                        int altoMin, int altoMax) {
+        return CopiaPpd(carpeta, QStringLiteral("medidas.ppd"), [=](QByteArray& texto) {
+            texto.replace("*MaxMediaWidth: 100000",
+                          "*MaxMediaWidth: " + QByteArray::number(anchoMax));
+            texto.replace("*MaxMediaHeight: 100000",
+                          "*MaxMediaHeight: " + QByteArray::number(altoMax));
+            texto.replace("*ParamCustomPageSize Width: 1 points 36 100000",
+                          "*ParamCustomPageSize Width: 1 points " + QByteArray::number(anchoMin) +
+                              " " + QByteArray::number(anchoMax));
+            texto.replace("*ParamCustomPageSize Height: 2 points 36 100000",
+                          "*ParamCustomPageSize Height: 2 points " + QByteArray::number(altoMin) +
+                              " " + QByteArray::number(altoMax));
+        });
+    }
+
+    // A copy of the cups-pdf PPD that takes its listed papers only: no
+    // CustomPageSize, no variable paper size.
+    static QString PpdSinMedidasPropias(const QTemporaryDir& carpeta) {
+        return CopiaPpd(carpeta, QStringLiteral("fijas.ppd"), [](QByteArray& texto) {
+            const qsizetype desde = texto.indexOf("*VariablePaperSize: True");
+            const QByteArray ultima = "*ParamCustomPageSize HeightOffset: 5 points 0 0\n";
+            const qsizetype hasta = texto.indexOf(ultima);
+            if (desde < 0 || hasta < desde)
+                texto.clear(); // not the PPD these tests know: no file
+            else
+                texto.remove(desde, hasta + ultima.size() - desde);
+        });
+    }
+
+private:
+    // The cups-pdf PPD, changed by `cambia`, written into `carpeta` as
+    // `nombre`; empty when it cannot be made.
+    template <typename Cambio>
+    static QString CopiaPpd(const QTemporaryDir& carpeta, const QString& nombre, Cambio cambia) {
         QFile origen(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
         if (!origen.open(QIODevice::ReadOnly))
             return QString();
         QByteArray texto = origen.readAll();
-        texto.replace("*ImageableArea A4/A4: \"0 0 595 842\"",
-                      "*ImageableArea A4/A4: \"12 24 577 806\"");
-        const QString ruta = QDir(carpeta.path()).filePath(QStringLiteral("margenes.ppd"));
+        const QByteArray antes = texto;
+        cambia(texto);
+        if (texto.isEmpty() || texto == antes)
+            return QString();
+        const QString ruta = QDir(carpeta.path()).filePath(nombre);
         QFile destino(ruta);
         if (!destino.open(QIODevice::WriteOnly) || destino.write(texto) != texto.size())
             return QString();
         return ruta;
     }
-
-private:
     static bool Ejecuta(const QString& programa, const QStringList& args) {
         QProcess p;
         p.start(programa, args);

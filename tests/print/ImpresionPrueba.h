@@ -1,21 +1,29 @@
 #pragma once
 // Helpers of the printing tests: a print job whose pages are pictures, with
 // failures on demand; labels made as the project reader makes them; the text
-// of every page of a PDF file.
+// of every page of a PDF file; a scripted answer of the printer set-up dialog
+// that chooses a size of the user's own.
 #include "app/Main.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
+#include "print/DialogoImpresora.h"
 #include "print/TextoUltimoError.h"
 #include "print/TrabajoImpresion.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -182,4 +190,32 @@ inline MyLabel* Variable(TFFolimatic& v, TipoEtiqueta tipo, const QStringList& i
         e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
     }
     return e;
+}
+
+// A scripted answer for the printer set-up dialog: choose printer
+// `impresora`, its size of the user's own, type the width and height (whole
+// millimetres) as the user does, and press OK.
+inline std::function<int(QDialog&)> EligeMedidaPropia(const QString& impresora,
+                                                      const QString& ancho, const QString& alto) {
+    return [=](QDialog& dialogo) {
+        auto* d = qobject_cast<TPrinterSetupDialog*>(&dialogo);
+        if (!d) {
+            ADD_FAILURE() << "not the printer set-up dialog";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        d->ComboImpresora->setCurrentIndex(d->ComboImpresora->findText(impresora));
+        const int propia = d->ComboPapel->findText(TPrinterSetupDialog::TextoMedidaPropia());
+        if (propia < 0) {
+            ADD_FAILURE() << impresora.toStdString() << " offers no size of its own";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        d->ComboPapel->setCurrentIndex(propia);
+        for (auto [caja, texto] : {std::pair{d->EditAncho, ancho}, std::pair{d->EditAlto, alto}}) {
+            caja->setFocus();
+            caja->selectAll();
+            QTest::keyClicks(caja, texto);
+        }
+        d->BotonAceptar->click();
+        return d->result();
+    };
 }

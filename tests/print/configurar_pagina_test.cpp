@@ -2,6 +2,7 @@
 // sheet, writing a project's paper into the printer and the printer set-up
 // command, against the CUPS queue PDF (the default printer, A4).
 #include "ColaCups.h"
+#include "ImpresionPrueba.h"
 #include "app/Controles.h"
 #include "platform/Excepciones.h"
 #include "platform/Impresora.h"
@@ -12,11 +13,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <cctype>
 #include <cmath>
 
@@ -241,7 +248,8 @@ TEST_F(PapelVentana, ElDialogoMuestraLaImpresoraYSuPapel) {
     for (const QString& nombre : Printer().Printers())
         EXPECT_GE(d.ComboImpresora->findText(nombre), 0) << nombre.toStdString();
     EXPECT_EQ(d.ComboImpresora->currentText(), QStringLiteral("PDF"));
-    EXPECT_EQ(d.ComboPapel->count(), static_cast<int>(Printer().Papeles().size()));
+    // The printer's papers, then the size of one's own.
+    EXPECT_EQ(d.ComboPapel->count(), static_cast<int>(Printer().Papeles().size()) + 1);
     EXPECT_EQ(d.ComboPapel->currentText(), QStringLiteral("B5 (JIS)"));
     EXPECT_TRUE(d.Horizontal->isChecked());
     EXPECT_FALSE(d.Vertical->isChecked());
@@ -338,5 +346,217 @@ TEST_F(PapelVentana, UnFalloTrasElDialogoLoMuestraOtraVezSinUsarlo) {
     // The dialog itself wrote its choice into the printer.
     EXPECT_EQ(PapelImpresora(), QStringLiteral("A3"));
 }
+
+// ---------------------------------------------------------------------------
+// A size of the user's own
+
+TEST_F(PapelVentana, LaColaPdfOfreceUnaMedidaPropiaEnSusLimites) {
+    const auto limites = Impresora::MedidasPropiasDe(QStringLiteral("PDF"));
+    ASSERT_TRUE(limites.has_value());
+    // The PPD takes 36 to 100000 points; a paper of code 256 holds 3276.7 mm.
+    EXPECT_DOUBLE_EQ(limites->anchoMin, 12.7);
+    EXPECT_DOUBLE_EQ(limites->altoMin, 12.7);
+    EXPECT_DOUBLE_EQ(limites->anchoMax, MaximoMedidaPropiaMm);
+    EXPECT_DOUBLE_EQ(limites->altoMax, MaximoMedidaPropiaMm);
+    EXPECT_FALSE(Impresora::MedidasPropiasDe(QStringLiteral("folimatic-no-existe")));
+
+    TPrinterSetupDialog d;
+    const int listados = static_cast<int>(Printer().Papeles().size());
+    ASSERT_EQ(d.ComboPapel->count(), listados + 1);
+    EXPECT_EQ(d.ComboPapel->itemText(listados), TPrinterSetupDialog::TextoMedidaPropia());
+    EXPECT_EQ(d.ComboPapel->currentText(), QStringLiteral("A4"));
+    EXPECT_FALSE(d.MedidaPropia());
+    // The paper form's captions.
+    EXPECT_FALSE(d.GrupoMedida->isHidden());
+    EXPECT_EQ(d.GrupoMedida->title(), TextoIdioma(138));
+    EXPECT_EQ(d.LabelAncho->text(), TextoIdioma(141));
+    EXPECT_EQ(d.LabelAlto->text(), TextoIdioma(142));
+    EXPECT_TRUE(d.LabelUnidadAncho->text().startsWith(TextoIdioma(143)));
+    EXPECT_TRUE(d.LabelUnidadAlto->text().startsWith(TextoIdioma(143)));
+    EXPECT_DOUBLE_EQ(d.EditAncho->minimum(), 12.7);
+    EXPECT_DOUBLE_EQ(d.EditAncho->maximum(), 3276.7);
+    EXPECT_EQ(d.EditAncho->decimals(), 1);
+    // The boxes follow the listed paper and are used for the size of one's own only.
+    EXPECT_FALSE(d.GrupoMedida->isEnabled());
+    EXPECT_DOUBLE_EQ(d.EditAncho->value(), 210);
+    EXPECT_DOUBLE_EQ(d.EditAlto->value(), 297);
+    d.ComboPapel->setCurrentIndex(d.ComboPapel->findText(QStringLiteral("A5")));
+    EXPECT_DOUBLE_EQ(d.EditAncho->value(), 148);
+    EXPECT_DOUBLE_EQ(d.EditAlto->value(), 210);
+    d.ComboPapel->setCurrentIndex(listados);
+    EXPECT_TRUE(d.MedidaPropia());
+    EXPECT_TRUE(d.GrupoMedida->isEnabled());
+    EXPECT_DOUBLE_EQ(d.EditAncho->value(), 148);
+}
+
+TEST_F(PapelVentana, UnaMedidaPropiaElegidaQuedaEnElProyectoYVuelveAlAbrirlo) {
+    TFFolimatic& v = ventana();
+    guion().respuestasModal.push_back(
+        EligeMedidaPropia(QStringLiteral("PDF"), QStringLiteral("100"), QStringLiteral("150")));
+
+    v.ConfiguraImpresora();
+
+    // Qt's CUPS printer lays a size of its own out in whole points: the
+    // sheet is within half a point (0.18 mm) of what was typed.
+    EXPECT_EQ(v.dmPaperSize, 256);
+    EXPECT_NEAR(PapelImpresoraMm().width(), 100, 0.01);
+    EXPECT_NEAR(PapelImpresoraMm().height(), 150, 0.01);
+    EXPECT_NEAR(v.papermmx, 100, 0.18);
+    EXPECT_NEAR(v.papermmy, 150, 0.18);
+    EXPECT_EQ(v.LabelPapel->text(), PapelImpresora());
+    EXPECT_EQ(v.Panel2->size(), QSize(Px(v.papermmx), Px(v.papermmy)));
+    EXPECT_EQ(v.LabelImprimible->text(), TextoImprimible(v.papermmx, v.papermmy));
+    EXPECT_TRUE(v.Modificado());
+    const QSize puntos = Printer().qprinter().pageLayout().pageSize().sizePoints();
+
+    // Saved as code 256 with its measures; opened again on a printer left at A4.
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    v.rutaProyecto = carpeta.filePath(QStringLiteral("boletos.fmc"));
+    v.GuardaProyecto();
+    QFile archivo(v.rutaProyecto);
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archivo.readAll();
+    EXPECT_TRUE(bytes.contains("\ndmPaperSize=256\n")) << bytes.left(300).toStdString();
+    EXPECT_TRUE(bytes.contains("\nPaperSize=" + PapelImpresora().toUtf8() + "\n"));
+    Printer().Reinicia();
+    v.NuevoProyecto();
+    ASSERT_EQ(PapelImpresora(), QStringLiteral("A4"));
+
+    v.AbreProyecto(carpeta.filePath(QStringLiteral("boletos.fmc")));
+
+    EXPECT_EQ(v.dmPaperSize, 256);
+    EXPECT_EQ(Printer().qprinter().pageLayout().pageSize().sizePoints(), puntos);
+    // The dialog shows the size of one's own again, as the file keeps it
+    // (the sheet's measures, cut to tenths).
+    TPrinterSetupDialog d;
+    EXPECT_TRUE(d.MedidaPropia());
+    EXPECT_NEAR(d.EditAncho->value(), 100, 0.25);
+    EXPECT_NEAR(d.EditAlto->value(), 150, 0.25);
+}
+
+TEST_F(PapelVentana, LosLimitesDeLaColaAcotanLaMedidaPropia) {
+    QTemporaryDir carpeta;
+    // 72 to 612 points wide (25.4 to 215.9 mm), 144 to 1008 high (50.8 to 355.6 mm).
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-tickets-")),
+                  ColaCups::PpdConMedidasPropias(carpeta, 72, 612, 144, 1008));
+    ASSERT_TRUE(cola.creada());
+    const auto limites = Impresora::MedidasPropiasDe(cola.nombre());
+    ASSERT_TRUE(limites.has_value());
+    EXPECT_DOUBLE_EQ(limites->anchoMin, 25.4);
+    EXPECT_DOUBLE_EQ(limites->anchoMax, 215.9);
+    EXPECT_DOUBLE_EQ(limites->altoMin, 50.8);
+    EXPECT_DOUBLE_EQ(limites->altoMax, 355.6);
+
+    TFFolimatic& v = ventana();
+    // Too wide and too low: the boxes keep within the limits.
+    guion().respuestasModal.push_back([&](QDialog& dialogo) {
+        auto& d = static_cast<TPrinterSetupDialog&>(dialogo);
+        const int r =
+            EligeMedidaPropia(cola.nombre(), QStringLiteral("300"), QStringLiteral("20"))(d);
+        EXPECT_DOUBLE_EQ(d.EditAncho->minimum(), 25.4);
+        EXPECT_DOUBLE_EQ(d.EditAncho->maximum(), 215.9);
+        EXPECT_DOUBLE_EQ(d.EditAlto->minimum(), 50.8);
+        EXPECT_DOUBLE_EQ(d.EditAlto->maximum(), 355.6);
+        return r;
+    });
+    v.ConfiguraImpresora();
+    EXPECT_EQ(v.PrinterName, cola.nombre());
+    EXPECT_EQ(v.dmPaperSize, 256);
+    const QSizeF mm = PapelImpresoraMm();
+    EXPECT_TRUE(limites->Admite(mm.width(), mm.height())) << mm.width() << " × " << mm.height();
+
+    // Within the limits the typed size is taken as it is.
+    guion().respuestasModal.push_back(
+        EligeMedidaPropia(cola.nombre(), QStringLiteral("80"), QStringLiteral("200")));
+    v.ConfiguraImpresora();
+    EXPECT_NEAR(PapelImpresoraMm().width(), 80, 0.18);
+    EXPECT_NEAR(PapelImpresoraMm().height(), 200, 0.18);
+    EXPECT_NEAR(v.papermmx, 80, 0.18);
+    Printer().Reinicia();
+}
+
+TEST_F(PapelVentana, UnaColaSinMedidasPropiasNoLaOfrece) {
+    QTemporaryDir carpeta;
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-fijas-")),
+                  ColaCups::PpdSinMedidasPropias(carpeta));
+    ASSERT_TRUE(cola.creada());
+    EXPECT_FALSE(Impresora::MedidasPropiasDe(cola.nombre()).has_value());
+
+    TPrinterSetupDialog d;
+    ASSERT_EQ(d.ComboImpresora->currentText(), QStringLiteral("PDF"));
+    ASSERT_GE(d.ComboPapel->findText(TPrinterSetupDialog::TextoMedidaPropia()), 0);
+    // Choosing the queue drops the entry and the boxes; choosing PDF again brings them back.
+    d.ComboImpresora->setCurrentIndex(d.ComboImpresora->findText(cola.nombre()));
+    EXPECT_EQ(d.ComboPapel->findText(TPrinterSetupDialog::TextoMedidaPropia()), -1);
+    EXPECT_EQ(d.ComboPapel->count(), static_cast<int>(Impresora::PapelesDe(cola.nombre()).size()));
+    EXPECT_TRUE(d.GrupoMedida->isHidden());
+    EXPECT_FALSE(d.MedidaPropia());
+    EXPECT_EQ(d.ComboPapel->currentText(), QStringLiteral("A4"));
+    d.ComboImpresora->setCurrentIndex(d.ComboImpresora->findText(QStringLiteral("PDF")));
+    EXPECT_GE(d.ComboPapel->findText(TPrinterSetupDialog::TextoMedidaPropia()), 0);
+    EXPECT_FALSE(d.GrupoMedida->isHidden());
+}
+
+// ---------------------------------------------------------------------------
+// Papers that share a code, told apart by the stored name
+
+struct CasoMismoCodigo {
+    const char* nombre; // the stored paper name
+    int codigo;
+    const char* papel; // the printer's paper after opening
+};
+
+void PrintTo(const CasoMismoCodigo& c, std::ostream* os) {
+    *os << c.codigo << " \"" << c.nombre << "\"";
+}
+
+class MismoCodigoTabla : public PapelVentana,
+                         public ::testing::WithParamInterface<CasoMismoCodigo> {};
+
+TEST_P(MismoCodigoTabla, ElNombreGuardadoEligeEntreLosPapelesDelCodigo) {
+    const CasoMismoCodigo& c = GetParam();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(carpeta.isValid());
+    const QString ruta = carpeta.filePath(QStringLiteral("papel.fmc"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBFmajor_minor_version=1002\n[Impresora]\nPrinterName=PDF\n"
+            "dmOrientation=1\ndmPaperSize=" +
+            QByteArray::number(c.codigo) + "\nPaperSize=" + QByteArray(c.nombre) +
+            "\npapermmx=279.4\npapermmy=431.8\nn_pliegos=1\n\r\n");
+    f.close();
+    TFFolimatic& v = ventana();
+
+    v.AbreProyecto(ruta);
+
+    EXPECT_EQ(PapelImpresora(), QString::fromUtf8(c.papel)) << c.nombre;
+    EXPECT_EQ(v.LabelPapel->text(), QString::fromUtf8(c.nombre));
+    EXPECT_EQ(v.dmPaperSize, c.codigo);
+    EXPECT_FALSE(ImpresoraNoEncontrada(v.LabelImpresora));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MismoCodigoTabla,
+    ::testing::Values(CasoMismoCodigo{"US Letter", 1, "US Letter"},
+                      CasoMismoCodigo{"ANSI A", 1, "ANSI A"},
+                      CasoMismoCodigo{"Tabloid", 3, "Tabloid"},
+                      CasoMismoCodigo{"11x17", 3, "11x17"}, CasoMismoCodigo{"ANSI B", 3, "ANSI B"},
+                      CasoMismoCodigo{"C5", 28, "C5"},
+                      CasoMismoCodigo{"Envelope C5", 28, "Envelope C5"},
+                      CasoMismoCodigo{"Tabloid Extra", 52, "Tabloid Extra"},
+                      CasoMismoCodigo{"Arch B", 52, "Arch B"},
+                      // Names are compared without regard to case.
+                      CasoMismoCodigo{"tabloid extra", 52, "Tabloid Extra"},
+                      // A name that no paper of the code has: the code decides,
+                      // with the driver's first paper of it.
+                      CasoMismoCodigo{"Letter", 1, "ANSI A"}, CasoMismoCodigo{"Tabloid", 9, "A4"}),
+    [](const ::testing::TestParamInfo<CasoMismoCodigo>& info) {
+        std::string n = std::string(info.param.nombre) + "_" + std::to_string(info.param.codigo);
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
 
 } // namespace

@@ -269,6 +269,48 @@ TEST_F(ImpresionCups, LasFotosLleganAlTamanoAlQueSeImprimen) {
     ASSERT_GT(kb, 0);
     // Each photo stored whole would take some 800 KB (2000 × 1500 at quality 94).
     EXPECT_LT(kb, 3 * 250) << kb << " KB for three sheets";
+
+// The size of a PDF file's first page in points as it is seen (a page turned
+// a quarter shows its box's sides the other way round), as pdfinfo reads it.
+QSizeF TamanoPagina(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tamano(
+        QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    static const QRegularExpression giro(QStringLiteral("Page rot:\\s+(\\d+)"));
+    const auto m = tamano.match(info);
+    if (!m.hasMatch())
+        return {};
+    const QSizeF caja(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const int grados = giro.match(info).captured(1).toInt();
+    return grados % 180 == 90 ? caja.transposed() : caja;
+}
+
+TEST_F(ImpresionCups, UnaMedidaPropiaSaleConSuTamano) {
+    auto& v = ventana();
+    // A form of 150 × 120 mm chosen in the printer set-up dialog.
+    guion().respuestasModal.push_front(
+        EligeMedidaPropia(QStringLiteral("PDF"), QStringLiteral("150"), QStringLiteral("120")));
+    v.ConfiguraImpresora();
+    ASSERT_EQ(v.dmPaperSize, 256);
+    const QString titulo = Titulo("medidapropia");
+    v.Edit10->setText(QStringLiteral("2"));
+    v.ImprimePliegos(1, 2, 1, true);
+    ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf = EsperaSalida(titulo);
+    ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+    // 150 × 120 mm are 425.2 × 340.2 points; the queue keeps whole points.
+    const QSizeF pagina = TamanoPagina(pdf);
+    EXPECT_NEAR(pagina.width(), 425.2, 1) << pagina.width() << " × " << pagina.height();
+    EXPECT_NEAR(pagina.height(), 340.2, 1) << pagina.width() << " × " << pagina.height();
+    EXPECT_EQ(NumerosDe(pdf), (QStringList{"0001", "0002"}));
+    // The labels were brought inside the smaller sheet and still read.
+    const QStringList codigos = CodigosDePagina(pdf, 2);
+    EXPECT_TRUE(codigos.contains(QStringLiteral("CODE-128:C0002")))
+        << codigos.join(' ').toStdString();
     BorraSalidas(titulo);
 }
 
