@@ -269,6 +269,8 @@ TEST_F(ImpresionCups, LasFotosLleganAlTamanoAlQueSeImprimen) {
     ASSERT_GT(kb, 0);
     // Each photo stored whole would take some 800 KB (2000 × 1500 at quality 94).
     EXPECT_LT(kb, 3 * 250) << kb << " KB for three sheets";
+    BorraSalidas(titulo);
+}
 
 // The size of a PDF file's first page in points as it is seen (a page turned
 // a quarter shows its box's sides the other way round), as pdfinfo reads it.
