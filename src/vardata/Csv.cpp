@@ -1,7 +1,5 @@
 #include "vardata/Csv.h"
 
-#include <csv.h>
-#include <exception>
 #include <limits>
 #include <stdexcept>
 
@@ -21,36 +19,31 @@ std::vector<std::string> TablaCsv::Fila(std::size_t fila) const {
     return r;
 }
 
-// Collects libcsv's fields and rows into a table, one line at a time.
+// Splits each line into cells and collects them into a table.
+//
+// A cell whose first character (after blanks, when trimming) is the quote
+// character is a quoted text: it ends at the next quote that is not doubled,
+// and two quotes inside it give one. When only blanks follow its closing
+// quote before the separator or the end of the line, the cell is the quoted
+// text. When anything else follows, the quote closed the cell early: the cell
+// is then kept as written up to the next separator, quotes included, so that
+// no separator is hidden. A quoted text that does not close on its line ends
+// with the line and loses its opening quote. A quote inside a cell that does
+// not begin with one is an ordinary character.
 class LectorCsv {
 public:
-    explicit LectorCsv(const OpcionesCsv& o) : opciones(o) {
-        if (csv_init(&parser, 0) != 0)
-            throw std::runtime_error("csv_init");
-        csv_set_delim(&parser, static_cast<unsigned char>(o.separador));
-        csv_set_quote(&parser, static_cast<unsigned char>(o.comillas));
-        // libcsv removes spaces and tabs around unquoted cells; without
-        // trimming nothing counts as a blank.
-        if (!o.recortar)
-            csv_set_space_func(&parser, [](unsigned char) { return 0; });
-    }
-    ~LectorCsv() { csv_free(&parser); }
-    LectorCsv(const LectorCsv&) = delete;
-    LectorCsv& operator=(const LectorCsv&) = delete;
+    explicit LectorCsv(const OpcionesCsv& o) : opciones(o) {}
 
-    void Linea(const char* datos, std::size_t largo) {
-        filaCerrada = false;
-        if (largo > 0 && csv_parse(&parser, datos, largo, Campo, FinFila, this) != largo)
-            Falla();
-        if (csv_fini(&parser, Campo, FinFila, this) != 0)
-            Falla();
-        if (!filaCerrada) {
-            // A line that gave the parser nothing (empty, or only blanks).
-            Campo(nullptr, 0, this);
-            FinFila(0, this);
+    void Linea(std::string_view linea) {
+        std::size_t i = 0;
+        celdaEnFila = 0;
+        for (;;) {
+            i = Celda(linea, i);
+            if (i >= linea.size())
+                break;
+            ++i; // the separator
         }
-        if (error)
-            std::rethrow_exception(error);
+        CierraFila();
     }
 
     void Reserva(std::size_t bytes) { tabla.texto.reserve(bytes); }
@@ -58,46 +51,72 @@ public:
     TablaCsv tabla;
 
 private:
-    // The callbacks run inside libcsv's C code: nothing may be thrown through
-    // it, so a failure is kept and raised once the parser has returned.
-    static void Campo(void* datos, std::size_t largo, void* yo) noexcept {
-        auto& l = *static_cast<LectorCsv*>(yo);
-        if (l.error)
-            return;
-        try {
-            l.AgregaCampo(static_cast<const char*>(datos), largo);
-        } catch (...) {
-            l.error = std::current_exception();
-        }
+    bool EsBlanco(char c) const {
+        return opciones.recortar && (c == ' ' || c == '\t') && c != opciones.separador;
     }
 
-    static void FinFila(int, void* yo) noexcept {
-        auto& l = *static_cast<LectorCsv*>(yo);
-        l.filaCerrada = true;
-        if (l.error)
-            return;
-        try {
-            l.CierraFila();
-        } catch (...) {
-            l.error = std::current_exception();
+    // Reads the cell that starts at `i`; returns where it ends (its separator,
+    // or the end of the line).
+    std::size_t Celda(std::string_view linea, std::size_t i) {
+        const std::size_t n = linea.size();
+        const bool guardar = std::int64_t(celdaEnFila++) > opciones.columnaNombres;
+        std::string& t = tabla.texto;
+        const std::size_t marca = t.size();
+        std::size_t desde = i;
+        while (desde < n && EsBlanco(linea[desde]))
+            ++desde;
+        if (desde < n && linea[desde] == opciones.comillas) {
+            std::size_t k = desde + 1;
+            for (;;) {
+                const std::size_t q = linea.find(opciones.comillas, k);
+                if (q == std::string_view::npos) {
+                    // Not closed on this line: the rest of the line.
+                    if (guardar)
+                        t.append(linea.substr(k));
+                    return Guarda(guardar, n);
+                }
+                if (guardar)
+                    t.append(linea.substr(k, q - k));
+                if (q + 1 < n && linea[q + 1] == opciones.comillas) {
+                    if (guardar)
+                        t += opciones.comillas;
+                    k = q + 2;
+                    continue;
+                }
+                std::size_t fin = q + 1;
+                while (fin < n && EsBlanco(linea[fin]))
+                    ++fin;
+                if (fin == n || linea[fin] == opciones.separador)
+                    return Guarda(guardar, fin);
+                // Closed early: the cell as written, up to the next separator.
+                t.resize(marca);
+                i = fin;
+                break;
+            }
         }
+        std::size_t fin = linea.find(opciones.separador, i);
+        if (fin == std::string_view::npos)
+            fin = n;
+        std::size_t hasta = fin;
+        while (hasta > desde && EsBlanco(linea[hasta - 1]))
+            --hasta;
+        if (guardar)
+            t.append(linea.substr(desde, hasta - desde));
+        return Guarda(guardar, fin);
     }
 
-    void AgregaCampo(const char* datos, std::size_t largo) {
-        if (std::int64_t(celdaEnFila++) <= opciones.columnaNombres)
-            return;
-        if (largo > 0)
-            tabla.texto.append(datos, largo);
-        if (tabla.texto.size() >= std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("CSV text too large");
-        tabla.finCelda.push_back(std::uint32_t(tabla.texto.size()));
+    std::size_t Guarda(bool guardar, std::size_t fin) {
+        if (guardar) {
+            if (tabla.texto.size() >= std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("CSV text too large");
+            tabla.finCelda.push_back(std::uint32_t(tabla.texto.size()));
+        }
+        return fin;
     }
 
     void CierraFila() {
-        auto& l = *this;
-        l.celdaEnFila = 0;
-        auto& t = l.tabla;
-        if (std::int64_t(l.filasVistas++) <= l.opciones.filaEncabezado) {
+        auto& t = tabla;
+        if (std::int64_t(filasVistas++) <= opciones.filaEncabezado) {
             // A header row: its cells are dropped.
             const std::uint32_t primera = t.inicioFila.back();
             t.texto.resize(primera == 0 ? 0 : t.finCelda[primera - 1]);
@@ -110,12 +129,7 @@ private:
         t.inicioFila.push_back(std::uint32_t(t.finCelda.size()));
     }
 
-    [[noreturn]] void Falla() { throw std::runtime_error(csv_strerror(csv_error(&parser))); }
-
     OpcionesCsv opciones;
-    csv_parser parser{};
-    std::exception_ptr error;
-    bool filaCerrada = false;
     std::size_t celdaEnFila = 0;
     std::size_t filasVistas = 0;
 };
@@ -131,7 +145,7 @@ TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones) {
         const char* q = p;
         while (q < fin && *q != '\n' && *q != '\r')
             ++q;
-        lector.Linea(p, std::size_t(q - p));
+        lector.Linea(std::string_view(p, std::size_t(q - p)));
         if (q == fin)
             break;
         q += (*q == '\r' && q + 1 < fin && q[1] == '\n') ? 2 : 1;

@@ -1,9 +1,10 @@
 #pragma once
 // Parsing the text of a CSV file (UTF-8, without byte-order mark) into rows of
-// cells, through libcsv. Cells lose the blanks at both ends, a quoted cell
-// loses its quotes and two quote characters inside it give one, and a line
-// break (LF, CR LF or CR) always ends a row, also inside quotes. Every line is
-// a row: an empty line is a row of one empty cell.
+// cells. Cells lose the blanks at both ends, a quoted cell loses its quotes and
+// two quote characters inside it give one, and a line break (LF, CR LF or CR)
+// always ends a row, also inside quotes. Every line is a row: an empty line is
+// a row of one empty cell. A quote that closes a cell early never hides the
+// next separator: `"a"b,c` is the two cells `"a"b` and `c`.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,6 @@ private:
     std::size_t maximoCeldas = 0;
 };
 
-// Parses the whole text. Throws std::runtime_error when the parser fails
-// (out of memory) and std::length_error for a text of 4 GiB or more.
+// Parses the whole text. Throws std::bad_alloc when memory runs out and
+// std::length_error for a text of 4 GiB or more.
 TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones);

@@ -1,5 +1,5 @@
-// Parsing CSV text through libcsv with the import's settings: trimming, quotes
-// removed and doubled quotes joined, every line a row.
+// Parsing CSV text with the import's settings: trimming, quotes removed and
+// doubled quotes joined, every line a row, quotes that close a cell early.
 #include "vardata/Csv.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCsv{"comilla doble con apostrofo", "\"a\";'b'", Con(';', '\''), {{"\"a\"", "b"}}},
         CasoCsv{
             "comilla en medio de celda sin comillas", "ab\"c\",d", Con(','), {{"ab\"c\"", "d"}}},
+        // A quote that closes a cell early does not hide the next separator:
+        // the cell is kept as written.
+        CasoCsv{"comilla que cierra antes", "\"a\"b,c", Con(','), {{"\"a\"b", "c"}}},
+        CasoCsv{"comilla al final de celda sin comillas", "a\"b,c\"", Con(','), {{"a\"b", "c\""}}},
+        CasoCsv{"comillas entre blancos", "a \"b,c\" d", Con(','), {{"a \"b", "c\" d"}}},
+        CasoCsv{"texto tras la comilla de cierre y blancos",
+                "  \"a,b\" x ,c",
+                Con(','),
+                {{"\"a,b\" x", "c"}}},
+        CasoCsv{
+            "otra comilla tras el cierre", "\"a\"x\",c,\"d\"", Con(','), {{"\"a\"x\"", "c", "d"}}},
+        CasoCsv{"comilla que cierra antes con apostrofo",
+                "'a'b;c;'d;e'",
+                Con(';', '\''),
+                {{"'a'b", "c", "d;e"}}},
+        CasoCsv{"comilla que cierra antes sin recortar",
+                "\"a\" ,b",
+                Con(',', '"', false),
+                {{"\"a\" ", "b"}}},
+        CasoCsv{"comillas sin cerrar hasta el fin de linea",
+                "x,\"a,\"\"b\nc",
+                Con(','),
+                {{"x", "a,\"b"}, {"c"}}},
         CasoCsv{"blancos a ambos lados", "  a  ,\tb\t, c d ", Con(','), {{"a", "b", "c d"}}},
         CasoCsv{
             "blancos dentro de comillas se quedan", "  \"  a  \"  ,b", Con(','), {{"  a  ", "b"}}},
