@@ -1,14 +1,16 @@
 #include "vardata/Csv.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
 std::string_view TablaCsv::Celda(std::size_t fila, std::size_t columna) const {
     if (columna >= CeldasDe(fila))
         return {};
-    const std::size_t i = inicioFila[fila] + columna;
-    const std::size_t desde = i == 0 ? 0 : finCelda[i - 1];
-    return std::string_view(texto).substr(desde, finCelda[i] - desde);
+    const Tramo t = celdas[inicioFila[fila] + columna];
+    if (t.desde & kPropio)
+        return std::string_view(propio).substr(t.desde & ~kPropio, t.hasta - (t.desde & ~kPropio));
+    return std::string_view(*texto).substr(t.desde, t.hasta - t.desde);
 }
 
 std::vector<std::string> TablaCsv::Fila(std::size_t fila) const {
@@ -32,7 +34,10 @@ std::vector<std::string> TablaCsv::Fila(std::size_t fila) const {
 // not begin with one is an ordinary character.
 class LectorCsv {
 public:
-    explicit LectorCsv(const OpcionesCsv& o) : opciones(o) {}
+    LectorCsv(const OpcionesCsv& o, std::shared_ptr<const std::string> texto) : opciones(o) {
+        base = texto->data();
+        tabla.texto = std::move(texto);
+    }
 
     void Linea(std::string_view linea) {
         std::size_t i = 0;
@@ -46,7 +51,10 @@ public:
         CierraFila();
     }
 
-    void Reserva(std::size_t bytes) { tabla.texto.reserve(bytes); }
+    void Reserva(std::size_t celdas, std::size_t filas) {
+        tabla.celdas.reserve(celdas);
+        tabla.inicioFila.reserve(filas + 1);
+    }
 
     TablaCsv tabla;
 
@@ -60,36 +68,35 @@ private:
     std::size_t Celda(std::string_view linea, std::size_t i) {
         const std::size_t n = linea.size();
         const bool guardar = std::int64_t(celdaEnFila++) > opciones.columnaNombres;
-        std::string& t = tabla.texto;
-        const std::size_t marca = t.size();
+        const char comillas = opciones.comillas;
         std::size_t desde = i;
         while (desde < n && EsBlanco(linea[desde]))
             ++desde;
-        if (desde < n && linea[desde] == opciones.comillas) {
+        if (desde < n && linea[desde] == comillas) {
             std::size_t k = desde + 1;
+            bool dobles = false;
             for (;;) {
-                const std::size_t q = linea.find(opciones.comillas, k);
+                const std::size_t q = linea.find(comillas, k);
                 if (q == std::string_view::npos) {
                     // Not closed on this line: the rest of the line.
                     if (guardar)
-                        t.append(linea.substr(k));
-                    return Guarda(guardar, n);
+                        GuardaCitada(linea.substr(desde + 1), dobles);
+                    return n;
                 }
-                if (guardar)
-                    t.append(linea.substr(k, q - k));
-                if (q + 1 < n && linea[q + 1] == opciones.comillas) {
-                    if (guardar)
-                        t += opciones.comillas;
+                if (q + 1 < n && linea[q + 1] == comillas) {
+                    dobles = true;
                     k = q + 2;
                     continue;
                 }
                 std::size_t fin = q + 1;
                 while (fin < n && EsBlanco(linea[fin]))
                     ++fin;
-                if (fin == n || linea[fin] == opciones.separador)
-                    return Guarda(guardar, fin);
+                if (fin == n || linea[fin] == opciones.separador) {
+                    if (guardar)
+                        GuardaCitada(linea.substr(desde + 1, q - desde - 1), dobles);
+                    return fin;
+                }
                 // Closed early: the cell as written, up to the next separator.
-                t.resize(marca);
                 i = fin;
                 break;
             }
@@ -101,17 +108,31 @@ private:
         while (hasta > desde && EsBlanco(linea[hasta - 1]))
             --hasta;
         if (guardar)
-            t.append(linea.substr(desde, hasta - desde));
-        return Guarda(guardar, fin);
+            Guarda(linea.substr(desde, hasta - desde));
+        return fin;
     }
 
-    std::size_t Guarda(bool guardar, std::size_t fin) {
-        if (guardar) {
-            if (tabla.texto.size() >= std::numeric_limits<std::uint32_t>::max())
-                throw std::length_error("CSV text too large");
-            tabla.finCelda.push_back(std::uint32_t(tabla.texto.size()));
+    // A piece of the text as a cell.
+    void Guarda(std::string_view celda) {
+        const auto desde = std::uint32_t(celda.data() - base);
+        tabla.celdas.push_back({desde, desde + std::uint32_t(celda.size())});
+    }
+
+    // The inside of a quoted text: two quotes give one.
+    void GuardaCitada(std::string_view celda, bool dobles) {
+        if (!dobles)
+            return Guarda(celda);
+        std::string& p = tabla.propio;
+        const std::size_t desde = p.size();
+        for (std::size_t k = 0; k < celda.size(); ++k) {
+            p += celda[k];
+            if (celda[k] == opciones.comillas && k + 1 < celda.size() &&
+                celda[k + 1] == opciones.comillas)
+                ++k;
         }
-        return fin;
+        if (p.size() >= TablaCsv::kPropio)
+            throw std::length_error("CSV text too large");
+        tabla.celdas.push_back({std::uint32_t(desde) | TablaCsv::kPropio, std::uint32_t(p.size())});
     }
 
     void CierraFila() {
@@ -119,28 +140,44 @@ private:
         if (std::int64_t(filasVistas++) <= opciones.filaEncabezado) {
             // A header row: its cells are dropped.
             const std::uint32_t primera = t.inicioFila.back();
-            t.texto.resize(primera == 0 ? 0 : t.finCelda[primera - 1]);
-            t.finCelda.resize(primera);
+            for (std::size_t c = primera; c < t.celdas.size(); ++c)
+                if (t.celdas[c].desde & TablaCsv::kPropio) {
+                    t.propio.resize(t.celdas[c].desde & ~TablaCsv::kPropio);
+                    break;
+                }
+            t.celdas.resize(primera);
             return;
         }
-        const std::size_t celdas = t.finCelda.size() - t.inicioFila.back();
+        const std::size_t celdas = t.celdas.size() - t.inicioFila.back();
         if (celdas > t.maximoCeldas)
             t.maximoCeldas = celdas;
-        t.inicioFila.push_back(std::uint32_t(t.finCelda.size()));
+        t.inicioFila.push_back(std::uint32_t(t.celdas.size()));
     }
 
     OpcionesCsv opciones;
+    const char* base = nullptr;
     std::size_t celdaEnFila = 0;
     std::size_t filasVistas = 0;
 };
 
-TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones) {
-    if (texto.size() >= std::numeric_limits<std::uint32_t>::max())
+TablaCsv ParseaCsv(std::shared_ptr<const std::string> texto, std::size_t desde,
+                   const OpcionesCsv& opciones) {
+    if (!texto)
+        texto = std::make_shared<const std::string>();
+    if (texto->size() >= TablaCsv::kTextoMaximo)
         throw std::length_error("CSV text too large");
-    LectorCsv lector(opciones);
-    lector.Reserva(texto.size());
-    const char* p = texto.data();
-    const char* const fin = p + texto.size();
+    const std::string_view todo = std::string_view(*texto).substr(std::min(desde, texto->size()));
+    // Every separator and line break at most ends a cell: room for them all
+    // at once, so that the table is not copied while it grows.
+    std::size_t separadores = 0, saltos = 0;
+    for (const char c : todo) {
+        separadores += c == opciones.separador;
+        saltos += c == '\n' || c == '\r';
+    }
+    LectorCsv lector(opciones, std::move(texto));
+    lector.Reserva(separadores + saltos + 1, saltos + 1);
+    const char* p = todo.data();
+    const char* const fin = p + todo.size();
     while (p < fin) {
         const char* q = p;
         while (q < fin && *q != '\n' && *q != '\r')
@@ -152,4 +189,10 @@ TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones) {
         p = q;
     }
     return std::move(lector.tabla);
+}
+
+TablaCsv ParseaCsv(std::string_view texto, const OpcionesCsv& opciones) {
+    if (texto.size() >= TablaCsv::kTextoMaximo)
+        throw std::length_error("CSV text too large");
+    return ParseaCsv(std::make_shared<const std::string>(texto), 0, opciones);
 }

@@ -266,13 +266,13 @@ void TFImportCSV::FormCreate() {
     CbDelimiter->setCurrentIndex(0);
     LlenaJuegosCaracteres();
     try {
-        bytes = LeeArchivo(nombre);
+        bytes = std::make_shared<const std::string>(LeeArchivo(nombre));
     } catch (const Exception& e) {
         // As an error while a form is made: shown, and the form opens empty.
         Aplicacion::MuestraExcepcion(e.Message);
         return;
     }
-    SeleccionaJuegoDetectado(DetectaCodificacion(bytes));
+    SeleccionaJuegoDetectado(DetectaCodificacion(*bytes));
     Reprocesa();
 }
 
@@ -316,10 +316,12 @@ OpcionesCsv TFImportCSV::Opciones() const {
 bool TFImportCSV::PreparaTexto(std::int32_t cp) {
     if (cp == cpTexto)
         return true;
-    std::string convertido;
-    std::string_view base = bytes;
+    if (!bytes)
+        bytes = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> base = bytes;
     if (!EsUnicode(cp)) {
-        switch (ConvierteAUtf8(bytes, cp, convertido)) {
+        std::string convertido;
+        switch (ConvierteAUtf8(*bytes, cp, convertido)) {
         case Conversion::Correcta:
             break;
         case Conversion::NoSeLee:
@@ -329,21 +331,17 @@ bool TFImportCSV::PreparaTexto(std::int32_t cp) {
             MuestraMensaje(this, TextoIdioma(186), TextoIdioma(19));
             return false;
         }
-        base = convertido;
+        base = std::make_shared<const std::string>(std::move(convertido));
     }
     std::string desdeUtf16;
-    const std::string_view texto = TextoParaCsv(base, desdeUtf16);
+    const std::string_view texto = TextoParaCsv(*base, desdeUtf16);
     cpTexto = -1;
     if (texto.data() == desdeUtf16.data()) {
-        textoCsv = std::move(desdeUtf16);
-        vistaCsv = textoCsv;
-    } else if (base.data() == bytes.data()) {
-        textoCsv.clear();
-        vistaCsv = texto; // a view into `bytes`, which never changes
+        textoCsv = std::make_shared<const std::string>(std::move(desdeUtf16));
+        desdeCsv = 0;
     } else {
-        const std::size_t desde = std::size_t(texto.data() - base.data());
-        textoCsv = std::move(convertido);
-        vistaCsv = std::string_view(textoCsv).substr(desde);
+        textoCsv = std::move(base);
+        desdeCsv = std::size_t(texto.data() - textoCsv->data());
     }
     cpTexto = cp;
     return true;
@@ -354,7 +352,7 @@ void TFImportCSV::Reprocesa() {
         const std::int32_t cp = ComboCharSet->currentData().toInt();
         if (!PreparaTexto(cp))
             return; // the preview and the rows stay as they were
-        LlenaVistaPrevia(ParseaCsv(vistaCsv, Opciones()));
+        LlenaVistaPrevia(ParseaCsv(textoCsv, desdeCsv, Opciones()));
     } catch (const std::exception&) {
         cpTexto = -1;
         MuestraMensaje(this, TextoIdioma(187), TextoIdioma(19));

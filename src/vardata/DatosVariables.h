@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     std::int32_t columnNameIdx = -1; // 0 while the header row is skipped
     std::int32_t rowNameIdx = -1;    // no row-name column
     const QString* nombreArchivo;
-    std::string bytes;   // the file as stored, never changed
+    // The file as stored, never changed; the parse's text and cells share it
+    // when it needs no conversion.
+    std::shared_ptr<const std::string> bytes;
     TablaCsv filas;      // every data row of the last parse
     int columnaSel = -1; // the chosen grid column (1 the first data column), -1 none
 
@@ -115,8 +118,9 @@ private:
 
     // The text the parser takes for the code page `cpTexto` (-1: none yet), so
     // that a change of separator, delimiter or header row does not convert
-    // the file again. It views `bytes` or `textoCsv`.
+    // the file again: `textoCsv` from byte `desdeCsv` on. It is `bytes` itself
+    // when the file needs no conversion.
     std::int32_t cpTexto = -1;
-    std::string textoCsv;
-    std::string_view vistaCsv;
+    std::shared_ptr<const std::string> textoCsv;
+    std::size_t desdeCsv = 0;
 };

@@ -227,6 +227,23 @@ TEST(ConvierteAUtf8, CadaJuegoDeCaracteresDeLaLista) {
     }
 }
 
+TEST(ConvierteAUtf8, TextoLargoConCaracteresDeDosBytesEnCualquierPosicion) {
+    // 200,000 characters of two bytes after one of one: every piece boundary
+    // of the conversion falls inside some character, and a byte cut at the end.
+    std::string sjis = "A";
+    std::string esperado = "A";
+    for (int i = 0; i < 100000; ++i) {
+        sjis += B({0x93, 0xFA, 0x96, 0x7B});
+        esperado += "日本";
+    }
+    sjis += B({0x93});
+    esperado += "\uFFFD";
+    std::string utf8;
+    ASSERT_EQ(ConvierteAUtf8(sjis, 932, utf8), Conversion::Correcta);
+    EXPECT_EQ(utf8.size(), esperado.size());
+    EXPECT_TRUE(utf8 == esperado);
+}
+
 TEST(ConvierteAUtf8, LosDosFallosNoTocanElResultado) {
     std::string utf8 = "antes";
     // An empty file gives no text in any code page.

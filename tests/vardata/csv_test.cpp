@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCsv{"sin recortar", "  a  ,b\t", Con(',', '"', false), {{"  a  ", "b\t"}}},
         CasoCsv{"sin recortar linea de blancos", "   ", Con(',', '"', false), {{"   "}}},
         CasoCsv{"encabezado fuera", "h1,h2\na,b\nc", Con(',', '"', true, 0), {{"a", "b"}, {"c"}}},
+        CasoCsv{"encabezado con comillas dobles fuera",
+                "\"h\"\"1\",x\n\"a\"\"b\",\"c\"\"\"",
+                Con(',', '"', true, 0),
+                {{"a\"b", "c\""}}},
         CasoCsv{"solo encabezado", "h1,h2\n", Con(',', '"', true, 0), {}},
         CasoCsv{"byte cero", std::string("a\0b,c", 5), Con(','), {{std::string("a\0b", 3), "c"}}},
         CasoCsv{"UTF-8", "é,日本\n€", Con(','), {{"é", "日本"}, {"€"}}}),
@@ -129,6 +133,27 @@ TEST(ParseaCsv, ColumnaDeNombresFuera) {
     o.columnaNombres = 0;
     const TablaCsv t = ParseaCsv("n1,a,b\nn2,c", o);
     EXPECT_EQ(Todas(t), (Filas{{"a", "b"}, {"c"}}));
+}
+
+// The table shares the text it parses: cells are pieces of it, not copies;
+// only a cell whose doubled quotes are joined is written apart.
+TEST(ParseaCsv, LasCeldasSonTrozosDelTextoCompartido) {
+    auto texto = std::make_shared<const std::string>("\xEF\xBB\xBF"
+                                                     "a, \"b,c\" ,\"d\"\"e\"\nf");
+    const TablaCsv t = ParseaCsv(texto, 3, OpcionesCsv{});
+    ASSERT_EQ(Todas(t), (Filas{{"a", "b,c", "d\"e"}, {"f"}}));
+    const auto dentro = [&](std::string_view celda) {
+        return celda.data() >= texto->data() && celda.data() < texto->data() + texto->size();
+    };
+    EXPECT_EQ(t.Celda(0, 0).data(), texto->data() + 3);
+    EXPECT_EQ(t.Celda(0, 1).data(), texto->data() + 7);
+    EXPECT_FALSE(dentro(t.Celda(0, 2)));
+    EXPECT_EQ(t.Celda(1, 0).data(), texto->data() + texto->size() - 1);
+    // The table keeps the text alive.
+    const std::weak_ptr<const std::string> debil = texto;
+    texto.reset();
+    EXPECT_FALSE(debil.expired());
+    EXPECT_EQ(t.Celda(0, 1), "b,c");
 }
 
 TEST(ParseaCsv, CeldaMasAllaDelFinDeLaFilaEsVacia) {
