@@ -176,7 +176,7 @@ TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     LabelCharSet = Nombrado(new QLabel(Panel1), "LabelCharSet");
     ComboCharSet = Nombrado(new QComboBox(Panel1), "ComboCharSet");
     ComboCharSet->setMaxVisibleItems(15);
-    ComboCharSet->setMinimumWidth(240);
+    ComboCharSet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     LabelEncoding = Nombrado(new QLabel(Panel1), "LabelEncoding");
     chkHeader = Nombrado(new QCheckBox(Panel1), "chkHeader");
     filaJuego->addWidget(LabelCharSet);
@@ -333,6 +333,21 @@ void TFImportCSV::LlenaJuegosCaracteres() {
     for (const auto& j : JuegosCaracteres)
         ComboCharSet->addItem(QString::fromLatin1(j.nombre), j.codePage);
     ComboCharSet->setCurrentIndex(0);
+
+    // The list as wide as its longest name, the label beside it as wide as
+    // the longest name it may show, and the form wide enough for that row in
+    // the current language: the arrow never covers a name.
+    ComboCharSet->setMinimumWidth(std::max(240, ComboCharSet->sizeHint().width()));
+    const QString texto = LabelEncoding->text();
+    int ancho = LabelEncoding->sizeHint().width();
+    for (int i = 0; i < ComboCharSet->count(); ++i) {
+        LabelEncoding->setText(ComboCharSet->itemText(i));
+        ancho = std::max(ancho, LabelEncoding->sizeHint().width());
+    }
+    LabelEncoding->setText(texto);
+    LabelEncoding->setMinimumWidth(ancho);
+    setMinimumSize(QSize(650, 530).expandedTo(layout()->totalMinimumSize()));
+    resize(size().expandedTo(minimumSize()));
 }
 
 void TFImportCSV::SeleccionaJuegoDetectado(std::int32_t codigo) {

@@ -9,6 +9,7 @@
 #include "vardata/Codificacion.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +185,46 @@ TEST_F(ImportaCsv, LaListaDeJuegosEsFija) {
     EXPECT_EQ(f.RadioItems->button(0)->text(), QStringLiteral("Tab"));
     EXPECT_EQ(f.RadioItems->button(2)->text(), QStringLiteral("Semicolon"));
     EXPECT_TRUE(f.RadioItems->button(1)->isChecked());
+}
+
+// The character-set list is as wide as its longest entry, and the row keeps
+// room for it beside the chosen set's name and the header box: the arrow
+// never covers a name, in any language and at the form's smallest size too.
+TEST_F(ImportaCsv, LaListaDeJuegosCabeSuNombreMasLargo) {
+    for (const int idioma : {0, 1, 2}) {
+        IdiomaActual = idioma;
+        auto& f = Abre(std::string("a"));
+        auto* combo = f.ComboCharSet;
+        int masLargo = 0, elMasLargo = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            const int ancho = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+            if (ancho > masLargo) {
+                masLargo = ancho;
+                elMasLargo = i;
+            }
+        }
+        EligeJuego(elMasLargo); // its name also goes to the label beside the list
+        ASSERT_EQ(f.LabelEncoding->text(), combo->itemText(elMasLargo));
+        for (const QSize tamano : {QSize(732, 525), f.minimumSize()}) {
+            SCOPED_TRACE(testing::Message() << idioma << " " << tamano.width());
+            f.resize(tamano);
+            QApplication::processEvents();
+            QStyleOptionComboBox opcion;
+            opcion.initFrom(combo);
+            opcion.editable = false;
+            opcion.frame = true;
+            const QRect campo = combo->style()->subControlRect(QStyle::CC_ComboBox, &opcion,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_GE(campo.width(), masLargo);
+            const QRect lista = combo->geometry();
+            EXPECT_FALSE(lista.intersects(f.LabelCharSet->geometry()));
+            EXPECT_FALSE(lista.intersects(f.LabelEncoding->geometry()));
+            EXPECT_FALSE(f.LabelEncoding->geometry().intersects(f.chkHeader->geometry()));
+            EXPECT_GE(f.LabelEncoding->width(), f.LabelEncoding->sizeHint().width());
+            EXPECT_GE(f.chkHeader->width(), f.chkHeader->sizeHint().width());
+            EXPECT_LE(f.chkHeader->mapTo(&f, QPoint(f.chkHeader->width(), 0)).x(), f.width());
+        }
+    }
 }
 
 TEST_F(ImportaCsv, UnJuegoDeUnByteParaUnArchivoUtf8) {
