@@ -1,6 +1,7 @@
 #include "vardata/Codificacion.h"
 
 #include "platform/Excepciones.h"
+#include "platform/Memoria.h"
 #include "texts/Textos.h"
 
 #include <QFile>
@@ -108,7 +109,10 @@ std::string LeeArchivo(const QString& nombre) {
         // The size the file says, plus one byte to see its end: read into
         // place, with no copy. Read on to the end whatever the size said,
         // since the file may have changed.
-        std::string bytes(std::size_t(archivo.size()) + 1, '\0');
+        std::string bytes;
+        bytes.reserve(std::size_t(archivo.size()) + 1);
+        plataforma::PaginasGrandes(bytes.data(), bytes.capacity());
+        bytes.resize(std::size_t(archivo.size()) + 1);
         std::size_t leidos = 0;
         for (;;) {
             if (leidos > std::size_t(kTamanoMaximoArchivo))
@@ -271,7 +275,10 @@ Conversion ConvierteAUtf8(std::string_view bytes, std::int32_t codePage, std::st
             return Conversion::NoSeLee;
         if (largo < 1)
             return Conversion::NoSeEscribe;
-        std::string resultado(largo, '\0');
+        std::string resultado;
+        resultado.reserve(largo);
+        plataforma::PaginasGrandes(resultado.data(), resultado.capacity());
+        resultado.resize(largo);
         std::size_t hecho = 0;
         if (!RecorreUtf16(conversor.get(), bytes,
                           [&](const UChar* u, int32_t n) {

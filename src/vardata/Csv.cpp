@@ -1,5 +1,7 @@
 #include "vardata/Csv.h"
 
+#include "platform/Memoria.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -53,7 +55,9 @@ public:
 
     void Reserva(std::size_t celdas, std::size_t filas) {
         tabla.celdas.reserve(celdas);
+        plataforma::PaginasGrandes(tabla.celdas.data(), celdas * sizeof(TablaCsv::Tramo));
         tabla.inicioFila.reserve(filas + 1);
+        plataforma::PaginasGrandes(tabla.inicioFila.data(), (filas + 1) * sizeof(std::uint32_t));
     }
 
     TablaCsv tabla;
