@@ -9,6 +9,7 @@
 #include "vardata/DatosVariables.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
@@ -125,10 +126,12 @@ static void BM_Csv50MBReparseoTrasCambiarElSeparador(benchmark::State& state) {
 BENCHMARK(BM_Csv50MBReparseoTrasCambiarElSeparador)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The import form on a file of 2,000,000 rows (200 MiB) in Windows-1252, the
-// largest kind of list it takes: the time from the file's name to the preview,
-// and the peak of resident memory above what the process held before, beside
-// the file's size. The form is closed and its memory handed back before each
-// measure, so that the peak counts every page the form touches.
+// largest kind of list it takes: the time from the file's name to the preview;
+// the peak of resident memory above what the process held before, and what
+// the open form holds, beside the file's size; then the peak once the user has
+// chosen another character set (the file converted and parsed again while the
+// last parse is still shown). The memory is handed back to the system before
+// each measure, so that the peak counts every page the form touches.
 static void BM_Csv200MBAbreLaFormaDeImportacion(benchmark::State& state) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("lista-200MB.csv"));
@@ -143,28 +146,37 @@ static void BM_Csv200MBAbreLaFormaDeImportacion(benchmark::State& state) {
             return;
         }
     }
-    double maximoMb = 0, maximoS = 0;
+    double picoAbrir = 0, retenido = 0, picoCambio = 0, maximoS = 0;
     for (auto _ : state) {
         malloc_trim(0);
         ReiniciaPico();
         const double antes = RssMb();
         QElapsedTimer reloj;
         reloj.start();
-        {
-            TFImportCSV forma(nullptr, &ruta);
-            const double s = reloj.nsecsElapsed() / 1e9;
-            if (forma.filas.Filas() != 2000000 || forma.filas.MaximoCeldas() != 3) {
-                state.SkipWithError("rows");
-                break;
-            }
-            state.SetIterationTime(s);
-            maximoS = std::max(maximoS, s);
+        TFImportCSV forma(nullptr, &ruta);
+        const double s = reloj.nsecsElapsed() / 1e9;
+        state.SetIterationTime(s);
+        maximoS = std::max(maximoS, s);
+        picoAbrir = std::max(picoAbrir, PicoMb() - antes);
+        retenido = std::max(retenido, RssMb() - antes);
+        if (forma.filas.Filas() != 2000000 || forma.filas.MaximoCeldas() != 3) {
+            state.SkipWithError("rows");
+            break;
         }
-        maximoMb = std::max(maximoMb, PicoMb() - antes);
+        // The user picks Windows-1250 (Central European).
+        forma.ComboCharSet->setCurrentIndex(forma.ComboCharSet->findData(1250));
+        forma.ComboCharSetChange();
+        picoCambio = std::max(picoCambio, PicoMb() - antes);
+        if (forma.filas.Filas() != 2000000) {
+            state.SkipWithError("rows after the change");
+            break;
+        }
     }
     state.counters["file_MB"] = mbArchivo;
-    state.counters["peak_increase_MB"] = maximoMb;
-    state.counters["peak_per_file_size"] = maximoMb / mbArchivo;
+    state.counters["open_peak_MB"] = picoAbrir;
+    state.counters["open_peak_per_file"] = picoAbrir / mbArchivo;
+    state.counters["held_MB"] = retenido;
+    state.counters["change_peak_per_file"] = picoCambio / mbArchivo;
     state.counters["slowest_open_s"] = maximoS;
 }
 BENCHMARK(BM_Csv200MBAbreLaFormaDeImportacion)

@@ -387,6 +387,19 @@ bool TFImportCSV::PreparaTexto(std::int32_t cp) {
         bytes = std::make_shared<const std::string>();
     std::shared_ptr<const std::string> base = bytes;
     if (!EsUnicode(cp)) {
+        if (!bytes->empty() && NombreConversor(cp)) {
+            // The last parse and its text go before the file is converted
+            // again, so that the file is never held in three forms at once.
+            // Only an empty file or an unknown code page fail to convert
+            // with the preview kept (a lack of memory empties it).
+            modeloVista->Renueva([&] {
+                filas = TablaCsv();
+                columnaMedida.clear();
+            });
+            textoCsv.reset();
+            cpTexto = -1;
+            MuestraCantidadFilas();
+        }
         std::string convertido;
         switch (ConvierteAUtf8(*bytes, cp, convertido)) {
         case Conversion::Correcta:
@@ -428,9 +441,11 @@ void TFImportCSV::Reprocesa() {
 
 void TFImportCSV::LlenaVistaPrevia(TablaCsv&& tabla) {
     SinRedibujo sinRedibujo(gridPreview);
-    modeloVista->Renueva([&] { filas = std::move(tabla); });
+    modeloVista->Renueva([&] {
+        filas = std::move(tabla);
+        columnaMedida.assign(std::min<std::size_t>(filas.MaximoCeldas(), INT_MAX), false);
+    });
     MuestraCantidadFilas();
-    columnaMedida.assign(std::size_t(modeloVista->columnCount()), false);
     gridPreview->scrollToTop();
     gridPreview->horizontalScrollBar()->setValue(0);
     AjustaAnchoColumnas();
@@ -449,7 +464,7 @@ void TFImportCSV::AjustaAnchoColumnas() {
     auto* cabecera = gridPreview->horizontalHeader();
     int c = std::max(cabecera->logicalIndexAt(0), 0);
     int x = columnas > 0 ? cabecera->sectionViewportPosition(c) : 0;
-    for (; c < columnas && x < anchoVisible; ++c) {
+    for (; c < columnas && std::size_t(c) < columnaMedida.size() && x < anchoVisible; ++c) {
         if (!columnaMedida[std::size_t(c)]) {
             columnaMedida[std::size_t(c)] = true;
             int ancho = medidas.horizontalAdvance(

@@ -521,6 +521,15 @@ TEST_F(ImportaCsv, LaColumnaMilQuinientosSeEligeYSeImporta) {
         const auto c = std::to_string(columna);
         EXPECT_EQ(importada, (std::vector<std::string>{"1-" + c, "2-" + c, "3-" + c}));
     }
+    // Scrolled to the far right, the parse shrinks to one column and grows
+    // back; the choice stays a column number.
+    ClicEnRadio(2);
+    EXPECT_EQ(ColumnasDatos(), 1);
+    EXPECT_EQ(f.columnaSel, 1500);
+    ClicEnRadio(1);
+    ASSERT_EQ(ColumnasDatos(), 1500);
+    ClicEnCabecera(1498);
+    EXPECT_EQ(f.columnaSel, 1499);
     ClicEnCabecera(1499);
     EXPECT_EQ(f.columnaSel, 1500);
     QTest::mouseClick(f.ButtonOK, Qt::LeftButton);
