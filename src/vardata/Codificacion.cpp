@@ -89,6 +89,54 @@ bool RecorreUtf16(UConverter* conversor, std::string_view bytes, Pieza&& pieza) 
     }
 }
 
+// A single-byte code page turns each byte into one character whatever its
+// neighbours: the 256 characters are converted once by ICU and the text is
+// then written from that table, measured first so that it is made once at its
+// exact size. False (nothing written) for other code pages.
+bool ConvierteUnByte(UConverter* conversor, std::string_view bytes, std::string& utf8) {
+    if (ucnv_getMaxCharSize(conversor) != 1)
+        return false;
+    struct Secuencia {
+        char bytes[4];
+        std::uint8_t largo;
+    };
+    Secuencia tabla[256];
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        UChar u[4];
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_resetToUnicode(conversor);
+        const int32_t n = ucnv_toUChars(conversor, u, 4, &byte, 1, &e);
+        if (U_FAILURE(e) || n != 1)
+            return false;
+        int32_t largo = 0;
+        e = U_ZERO_ERROR;
+        u_strToUTF8WithSub(tabla[b].bytes, 4, &largo, u, 1, 0xFFFD, nullptr, &e);
+        if (U_FAILURE(e) || largo < 1 || largo > 3)
+            return false;
+        tabla[b].largo = std::uint8_t(largo);
+    }
+    std::size_t largo = 0;
+    for (const char c : bytes)
+        largo += tabla[static_cast<unsigned char>(c)].largo;
+    std::string r;
+    r.reserve(largo);
+    plataforma::PaginasGrandes(r.data(), r.capacity());
+    r.resize(largo);
+    char* d = r.data();
+    for (const char c : bytes) {
+        const Secuencia& q = tabla[static_cast<unsigned char>(c)];
+        if (q.largo == 1) {
+            *d++ = q.bytes[0];
+        } else {
+            std::memcpy(d, q.bytes, q.largo);
+            d += q.largo;
+        }
+    }
+    utf8 = std::move(r);
+    return true;
+}
+
 std::uint16_t Unidad(const unsigned char* p, bool littleEndian) {
     return littleEndian ? std::uint16_t(p[1] << 8 | p[0]) : std::uint16_t(p[0] << 8 | p[1]);
 }
@@ -255,6 +303,8 @@ Conversion ConvierteAUtf8(std::string_view bytes, std::int32_t codePage, std::st
         return Conversion::NoSeLee;
 
     try {
+        if (ConvierteUnByte(conversor.get(), bytes, utf8))
+            return Conversion::Correcta;
         // The text goes through UTF-16 a piece at a time and is measured
         // first, so that the UTF-8 text is made once at its exact size.
         std::size_t largo = 0;
