@@ -359,6 +359,18 @@ TEST_F(ImportaCsv, DelimitadorDeTexto) {
     EXPECT_EQ(f.quoteChar, '\'');
 }
 
+// A quote that closes a cell early leaves the next separator in place: the
+// later columns do not shift.
+TEST_F(ImportaCsv, UnaComillaQueCierraAntesNoCorreLasColumnas) {
+    auto& f = Abre(std::string("\"a\"b,c,d\nx,\"y,z\",w\n"));
+    ASSERT_EQ(ColumnasDatos(), 3);
+    EXPECT_EQ(Celda(0, 0), QStringLiteral("\"a\"b"));
+    EXPECT_EQ(Celda(0, 1), QStringLiteral("c"));
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("y,z"));
+    ClicEnCelda(0, 2);
+    EXPECT_EQ(f.ColumnaSeleccionada(), (std::vector<std::string>{"d", "w"}));
+}
+
 // ---------------------------------------------------------------------------
 // Choosing the column
 
