@@ -9,6 +9,7 @@
 // background once included), the process's peak memory during the run, and
 // the run against the best floor for the same N (measured earlier in the same
 // process), elapsed and processor time.
+#include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "model/MyLabel.h"
 #include "platform/Pantalla.h"
@@ -39,19 +40,6 @@
 namespace {
 
 constexpr int kResolucion = 1200; // the CUPS queue's resolution
-
-// The process's peak resident memory in MB since the last reset.
-double PicoMb() {
-    std::ifstream estado("/proc/self/status");
-    std::string linea;
-    while (std::getline(estado, linea))
-        if (linea.rfind("VmHWM:", 0) == 0)
-            return std::stod(linea.substr(6)) / 1024.0;
-    return 0;
-}
-void ReiniciaPico() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A 150-dpi A4 scan of a blank form: frames, lines, a shaded heading, text.
 QImage Fondo() {

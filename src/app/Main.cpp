@@ -145,6 +145,7 @@ void TFFolimatic::CreaControles() {
          std::initializer_list<QWidget*>{BtnAbrirImagen, LblFile, Label17, SpeedButton4,
                                          IncluirImagen, BtnEliminarImagen, Label4})
         g2->addWidget(w);
+    g2->setAlignment(BtnEliminarImagen, Qt::AlignLeft); // a button the size of its icon
     g2->addStretch();
     v2->addWidget(GroupBox2);
     PageControl1->addTab(TabSheet2, QString());

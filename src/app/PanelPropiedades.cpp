@@ -250,11 +250,15 @@ void TFFolimatic::CreaPanelPropiedades() {
     Label18 = NuevaEtiqueta(GroupBox4, "Label18");
     Button2 = new QPushButton(GroupBox4);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // The label's delete button and the background picture's one show the
+    // same wastebasket.
     const QIcon papelera = style()->standardIcon(QStyle::SP_TrashIcon);
-    if (papelera.isNull())
-        Button2->setText(QStringLiteral("X"));
-    else
-        Button2->setIcon(papelera);
+    for (QPushButton* b : {Button2, BtnEliminarImagen}) {
+        if (papelera.isNull())
+            b->setText(QStringLiteral("X"));
+        else
+            b->setIcon(papelera);
+    }
 
     resto->addWidget(Label6, 0, 0);
     resto->addWidget(Edit7, 0, 1, 1, 4);

@@ -1,11 +1,14 @@
 #include "vardata/Codificacion.h"
 
 #include "platform/Excepciones.h"
+#include "platform/Memoria.h"
 #include "texts/Textos.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 namespace {
 
@@ -63,6 +67,89 @@ Conversor AbreConversor(std::int32_t codePage) {
     return c;
 }
 
+// Converts `bytes` to UTF-16 a piece of at most 64 Ki units at a time and hands
+// each piece to `pieza` (false from it stops); a lead surrogate at the end of
+// a piece waits for its pair in the next one. False when ICU fails or `pieza`
+// stops.
+template <typename Pieza>
+bool RecorreUtf16(UConverter* conversor, std::string_view bytes, Pieza&& pieza) {
+    constexpr int32_t kUnidades = 1 << 16;
+    auto bufer = std::make_unique_for_overwrite<UChar[]>(std::size_t(kUnidades));
+    UChar* const inicio = bufer.get();
+    ucnv_resetToUnicode(conversor);
+    const char* origen = bytes.data();
+    const char* const fin = origen + bytes.size();
+    int32_t guardadas = 0; // a lead surrogate kept from the last piece
+    for (;;) {
+        UChar* destino = inicio + guardadas;
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_toUnicode(conversor, &destino, inicio + kUnidades, &origen, fin, nullptr, true, &e);
+        const bool lleno = e == U_BUFFER_OVERFLOW_ERROR;
+        if (U_FAILURE(e) && !lleno)
+            return false;
+        auto n = int32_t(destino - inicio);
+        guardadas = 0;
+        if (lleno && n > 1 && U16_IS_LEAD(inicio[n - 1])) {
+            guardadas = 1;
+            --n;
+        }
+        if (!pieza(static_cast<const UChar*>(inicio), n))
+            return false;
+        if (!lleno)
+            return true;
+        if (guardadas)
+            inicio[0] = inicio[n];
+    }
+}
+
+// A single-byte code page turns each byte into one character whatever its
+// neighbours: the 256 characters are converted once by ICU and the text is
+// then written from that table, measured first so that it is made once at its
+// exact size. False (nothing written) for other code pages.
+bool ConvierteUnByte(UConverter* conversor, std::string_view bytes, std::string& utf8) {
+    if (ucnv_getMaxCharSize(conversor) != 1)
+        return false;
+    struct Secuencia {
+        char bytes[4];
+        std::uint8_t largo;
+    };
+    Secuencia tabla[256];
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        UChar u[4];
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_resetToUnicode(conversor);
+        const int32_t n = ucnv_toUChars(conversor, u, 4, &byte, 1, &e);
+        if (U_FAILURE(e) || n != 1)
+            return false;
+        int32_t largo = 0;
+        e = U_ZERO_ERROR;
+        u_strToUTF8WithSub(tabla[b].bytes, 4, &largo, u, 1, 0xFFFD, nullptr, &e);
+        if (U_FAILURE(e) || largo < 1 || largo > 3)
+            return false;
+        tabla[b].largo = std::uint8_t(largo);
+    }
+    std::size_t largo = 0;
+    for (const char c : bytes)
+        largo += tabla[static_cast<unsigned char>(c)].largo;
+    std::string r;
+    r.reserve(largo);
+    plataforma::PaginasGrandes(r.data(), r.capacity());
+    r.resize(largo);
+    char* d = r.data();
+    for (const char c : bytes) {
+        const Secuencia& q = tabla[static_cast<unsigned char>(c)];
+        if (q.largo == 1) {
+            *d++ = q.bytes[0];
+        } else {
+            std::memcpy(d, q.bytes, q.largo);
+            d += q.largo;
+        }
+    }
+    utf8 = std::move(r);
+    return true;
+}
+
 std::uint16_t Unidad(const unsigned char* p, bool littleEndian) {
     return littleEndian ? std::uint16_t(p[1] << 8 | p[0]) : std::uint16_t(p[0] << 8 | p[1]);
 }
@@ -80,15 +167,20 @@ std::string LeeArchivo(const QString& nombre) {
     if (archivo.size() > kTamanoMaximoArchivo)
         DemasiadoGrande(archivo.size());
     try {
+        // The size the file says, plus one byte to see its end: read into
+        // place, with no copy. Read on to the end whatever the size said,
+        // since the file may have changed.
         std::string bytes;
-        bytes.reserve(std::size_t(archivo.size()));
-        // Read to the end whatever the size said: the file may have changed.
+        bytes.reserve(std::size_t(archivo.size()) + 1);
+        plataforma::PaginasGrandes(bytes.data(), bytes.capacity());
+        bytes.resize(std::size_t(archivo.size()) + 1);
         std::size_t leidos = 0;
         for (;;) {
             if (leidos > std::size_t(kTamanoMaximoArchivo))
                 DemasiadoGrande(qint64(leidos));
-            bytes.resize(leidos + kBloqueLectura);
-            const qint64 n = archivo.read(bytes.data() + leidos, qint64(kBloqueLectura));
+            if (leidos == bytes.size())
+                bytes.resize(leidos + kBloqueLectura);
+            const qint64 n = archivo.read(bytes.data() + leidos, qint64(bytes.size() - leidos));
             if (n < 0)
                 NoSePuedeAbrir();
             leidos += std::size_t(n);
@@ -224,36 +316,48 @@ Conversion ConvierteAUtf8(std::string_view bytes, std::int32_t codePage, std::st
         return Conversion::NoSeLee;
 
     try {
-        // 1-2. The UTF-16 text. The code pages of the list never give more
-        // units than bytes; should one do so, ask for the size and go again.
-        const auto nBytes = int32_t(bytes.size());
-        int32_t capacidad = nBytes + 1;
-        auto utf16 = std::make_unique_for_overwrite<UChar[]>(std::size_t(capacidad));
-        e = U_ZERO_ERROR;
-        int32_t unidades =
-            ucnv_toUChars(conversor.get(), utf16.get(), capacidad, bytes.data(), nBytes, &e);
-        if (e == U_BUFFER_OVERFLOW_ERROR && unidades > 0 &&
-            unidades < std::numeric_limits<int32_t>::max()) {
-            capacidad = unidades + 1;
-            utf16 = std::make_unique_for_overwrite<UChar[]>(std::size_t(capacidad));
-            e = U_ZERO_ERROR;
-            unidades =
-                ucnv_toUChars(conversor.get(), utf16.get(), capacidad, bytes.data(), nBytes, &e);
-        }
-        if (U_FAILURE(e) || unidades < 1)
+        if (ConvierteUnByte(conversor.get(), bytes, utf8))
+            return Conversion::Correcta;
+        // The text goes through UTF-16 a piece at a time and is measured
+        // first, so that the UTF-8 text is made once at its exact size.
+        std::size_t largo = 0;
+        std::size_t unidades = 0;
+        bool escrito = true;
+        if (!RecorreUtf16(conversor.get(), bytes, [&](const UChar* u, int32_t n) {
+                unidades += std::size_t(n);
+                int32_t l = 0;
+                UErrorCode e8 = U_ZERO_ERROR;
+                u_strToUTF8WithSub(nullptr, 0, &l, u, n, 0xFFFD, nullptr, &e8);
+                if (U_FAILURE(e8) && e8 != U_BUFFER_OVERFLOW_ERROR)
+                    escrito = false;
+                largo += std::size_t(l);
+                return escrito;
+            }))
+            return escrito ? Conversion::NoSeLee : Conversion::NoSeEscribe;
+        if (unidades < 1)
             return Conversion::NoSeLee;
-
-        // 3-4. Its UTF-8 length, then the UTF-8 bytes.
-        int32_t largo = 0;
-        e = U_ZERO_ERROR;
-        u_strToUTF8WithSub(nullptr, 0, &largo, utf16.get(), unidades, 0xFFFD, nullptr, &e);
-        if ((U_FAILURE(e) && e != U_BUFFER_OVERFLOW_ERROR) || largo < 1)
+        if (largo < 1)
             return Conversion::NoSeEscribe;
-        std::string resultado(std::size_t(largo), '\0');
-        e = U_ZERO_ERROR;
-        u_strToUTF8WithSub(resultado.data(), largo, &largo, utf16.get(), unidades, 0xFFFD, nullptr,
-                           &e);
-        if (U_FAILURE(e) && e != U_STRING_NOT_TERMINATED_WARNING)
+        std::string resultado;
+        resultado.reserve(largo);
+        plataforma::PaginasGrandes(resultado.data(), resultado.capacity());
+        resultado.resize(largo);
+        std::size_t hecho = 0;
+        if (!RecorreUtf16(conversor.get(), bytes,
+                          [&](const UChar* u, int32_t n) {
+                              int32_t l = 0;
+                              UErrorCode e8 = U_ZERO_ERROR;
+                              const std::size_t cabe =
+                                  std::min<std::size_t>(largo - hecho, INT32_MAX);
+                              u_strToUTF8WithSub(resultado.data() + hecho, int32_t(cabe), &l, u, n,
+                                                 0xFFFD, nullptr, &e8);
+                              if ((U_FAILURE(e8) && e8 != U_STRING_NOT_TERMINATED_WARNING) ||
+                                  std::size_t(l) > cabe)
+                                  escrito = false;
+                              hecho += std::size_t(l);
+                              return escrito;
+                          }) ||
+            hecho != largo)
             return Conversion::NoSeEscribe;
         utf8 = std::move(resultado);
         return Conversion::Correcta;

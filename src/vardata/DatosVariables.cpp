@@ -8,6 +8,7 @@
 #include "vardata/SinRedibujo.h"
 
 #include <QAbstractButton>
+#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,10 +21,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 
 const JuegoCaracteres JuegosCaracteres[22] = {
     {"UTF-8", cpUtf8},
@@ -108,6 +111,43 @@ private:
 
 } // namespace
 
+// The preview's cells, drawn from the rows of the last parse when they come
+// into sight: up to `kFilasVista` rows and every column the data has.
+class ModeloVistaCsv : public QAbstractTableModel {
+public:
+    ModeloVistaCsv(const TablaCsv& filas, QObject* padre)
+        : QAbstractTableModel(padre), filas(filas) {}
+
+    int rowCount(const QModelIndex& padre = {}) const override {
+        return padre.isValid()
+                   ? 0
+                   : int(std::min<std::size_t>(filas.Filas(), TFImportCSV::kFilasVista));
+    }
+    int columnCount(const QModelIndex& padre = {}) const override {
+        return padre.isValid() ? 0 : int(std::min<std::size_t>(filas.MaximoCeldas(), INT_MAX));
+    }
+    QVariant data(const QModelIndex& indice, int rol) const override {
+        if (rol != Qt::DisplayRole || !indice.isValid())
+            return {};
+        return TextoVista(filas.Celda(std::size_t(indice.row()), std::size_t(indice.column())));
+    }
+    QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override {
+        if (rol != Qt::DisplayRole)
+            return {};
+        return orientacion == Qt::Horizontal ? QStringLiteral("Col %1").arg(seccion + 1)
+                                             : QString::number(seccion + 1);
+    }
+    // `cambio` replaces the rows.
+    template <typename Cambio> void Renueva(Cambio&& cambio) {
+        beginResetModel();
+        cambio();
+        endResetModel();
+    }
+
+private:
+    const TablaCsv& filas;
+};
+
 TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     : QDialog(owner), nombreArchivo(nombre) {
     setObjectName(QStringLiteral("FImportCSV"));
@@ -136,7 +176,7 @@ TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     LabelCharSet = Nombrado(new QLabel(Panel1), "LabelCharSet");
     ComboCharSet = Nombrado(new QComboBox(Panel1), "ComboCharSet");
     ComboCharSet->setMaxVisibleItems(15);
-    ComboCharSet->setMinimumWidth(240);
+    ComboCharSet->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     LabelEncoding = Nombrado(new QLabel(Panel1), "LabelEncoding");
     chkHeader = Nombrado(new QCheckBox(Panel1), "chkHeader");
     filaJuego->addWidget(LabelCharSet);
@@ -190,7 +230,9 @@ TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     Lbl20deX->setAlignment(Qt::AlignCenter);
     v->addWidget(Lbl20deX);
 
-    gridPreview = Nombrado(new QTableWidget(Panel1), "gridPreview");
+    gridPreview = Nombrado(new QTableView(Panel1), "gridPreview");
+    modeloVista = new ModeloVistaCsv(filas, this);
+    gridPreview->setModel(modeloVista);
     gridPreview->setItemDelegate(new DelegadoVista(this));
     gridPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPreview->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -242,8 +284,13 @@ TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     connect(CbDelimiter, &QComboBox::activated, this, [this] { CbDelimiterChange(); });
     connect(CbDelimiter->lineEdit(), &QLineEdit::textEdited, this, [this] { CbDelimiterChange(); });
     connect(chkHeader, &QCheckBox::clicked, this, [this] { chkHeaderClick(); });
-    connect(gridPreview, &QTableWidget::cellClicked, this,
-            [this](int, int columna) { gridPreviewClick(columna + 1); });
+    connect(gridPreview, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { gridPreviewClick(i.column() + 1); });
+    // Columns are sized as they come into sight: scrolled to, or uncovered
+    // by a wider window.
+    connect(gridPreview->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { AjustaAnchoColumnas(); });
+    gridPreview->viewport()->installEventFilter(this);
     connect(gridPreview->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int columna) { gridPreviewFixedCellClick(columna + 1); });
     if (auto* esquina = gridPreview->findChild<QAbstractButton*>())
@@ -254,7 +301,12 @@ TFImportCSV::TFImportCSV(QWidget* owner, const QString* nombre)
     FormCreate();
 }
 
-TFImportCSV::~TFImportCSV() = default;
+TFImportCSV::~TFImportCSV() {
+    // The preview goes before the rows it reads.
+    gridPreview->viewport()->removeEventFilter(this);
+    disconnect(gridPreview->horizontalScrollBar(), nullptr, this, nullptr);
+    delete gridPreview;
+}
 
 void TFImportCSV::FormCreate() {
     const QString nombre = nombreArchivo ? *nombreArchivo : QString();
@@ -266,13 +318,13 @@ void TFImportCSV::FormCreate() {
     CbDelimiter->setCurrentIndex(0);
     LlenaJuegosCaracteres();
     try {
-        bytes = LeeArchivo(nombre);
+        bytes = std::make_shared<const std::string>(LeeArchivo(nombre));
     } catch (const Exception& e) {
         // As an error while a form is made: shown, and the form opens empty.
         Aplicacion::MuestraExcepcion(e.Message);
         return;
     }
-    SeleccionaJuegoDetectado(DetectaCodificacion(bytes));
+    SeleccionaJuegoDetectado(DetectaCodificacion(*bytes));
     Reprocesa();
 }
 
@@ -281,6 +333,21 @@ void TFImportCSV::LlenaJuegosCaracteres() {
     for (const auto& j : JuegosCaracteres)
         ComboCharSet->addItem(QString::fromLatin1(j.nombre), j.codePage);
     ComboCharSet->setCurrentIndex(0);
+
+    // The list as wide as its longest name, the label beside it as wide as
+    // the longest name it may show, and the form wide enough for that row in
+    // the current language: the arrow never covers a name.
+    ComboCharSet->setMinimumWidth(std::max(240, ComboCharSet->sizeHint().width()));
+    const QString texto = LabelEncoding->text();
+    int ancho = LabelEncoding->sizeHint().width();
+    for (int i = 0; i < ComboCharSet->count(); ++i) {
+        LabelEncoding->setText(ComboCharSet->itemText(i));
+        ancho = std::max(ancho, LabelEncoding->sizeHint().width());
+    }
+    LabelEncoding->setText(texto);
+    LabelEncoding->setMinimumWidth(ancho);
+    setMinimumSize(QSize(650, 530).expandedTo(layout()->totalMinimumSize()));
+    resize(size().expandedTo(minimumSize()));
 }
 
 void TFImportCSV::SeleccionaJuegoDetectado(std::int32_t codigo) {
@@ -316,10 +383,25 @@ OpcionesCsv TFImportCSV::Opciones() const {
 bool TFImportCSV::PreparaTexto(std::int32_t cp) {
     if (cp == cpTexto)
         return true;
-    std::string convertido;
-    std::string_view base = bytes;
+    if (!bytes)
+        bytes = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> base = bytes;
     if (!EsUnicode(cp)) {
-        switch (ConvierteAUtf8(bytes, cp, convertido)) {
+        if (!bytes->empty() && NombreConversor(cp)) {
+            // The last parse and its text go before the file is converted
+            // again, so that the file is never held in three forms at once.
+            // Only an empty file or an unknown code page fail to convert
+            // with the preview kept (a lack of memory empties it).
+            modeloVista->Renueva([&] {
+                filas = TablaCsv();
+                columnaMedida.clear();
+            });
+            textoCsv.reset();
+            cpTexto = -1;
+            MuestraCantidadFilas();
+        }
+        std::string convertido;
+        switch (ConvierteAUtf8(*bytes, cp, convertido)) {
         case Conversion::Correcta:
             break;
         case Conversion::NoSeLee:
@@ -329,21 +411,17 @@ bool TFImportCSV::PreparaTexto(std::int32_t cp) {
             MuestraMensaje(this, TextoIdioma(186), TextoIdioma(19));
             return false;
         }
-        base = convertido;
+        base = std::make_shared<const std::string>(std::move(convertido));
     }
     std::string desdeUtf16;
-    const std::string_view texto = TextoParaCsv(base, desdeUtf16);
+    const std::string_view texto = TextoParaCsv(*base, desdeUtf16);
     cpTexto = -1;
     if (texto.data() == desdeUtf16.data()) {
-        textoCsv = std::move(desdeUtf16);
-        vistaCsv = textoCsv;
-    } else if (base.data() == bytes.data()) {
-        textoCsv.clear();
-        vistaCsv = texto; // a view into `bytes`, which never changes
+        textoCsv = std::make_shared<const std::string>(std::move(desdeUtf16));
+        desdeCsv = 0;
     } else {
-        const std::size_t desde = std::size_t(texto.data() - base.data());
-        textoCsv = std::move(convertido);
-        vistaCsv = std::string_view(textoCsv).substr(desde);
+        textoCsv = std::move(base);
+        desdeCsv = std::size_t(texto.data() - textoCsv->data());
     }
     cpTexto = cp;
     return true;
@@ -354,7 +432,7 @@ void TFImportCSV::Reprocesa() {
         const std::int32_t cp = ComboCharSet->currentData().toInt();
         if (!PreparaTexto(cp))
             return; // the preview and the rows stay as they were
-        LlenaVistaPrevia(ParseaCsv(vistaCsv, Opciones()));
+        LlenaVistaPrevia(ParseaCsv(textoCsv, desdeCsv, Opciones()));
     } catch (const std::exception&) {
         cpTexto = -1;
         MuestraMensaje(this, TextoIdioma(187), TextoIdioma(19));
@@ -363,25 +441,13 @@ void TFImportCSV::Reprocesa() {
 
 void TFImportCSV::LlenaVistaPrevia(TablaCsv&& tabla) {
     SinRedibujo sinRedibujo(gridPreview);
-    filas = std::move(tabla);
+    modeloVista->Renueva([&] {
+        filas = std::move(tabla);
+        columnaMedida.assign(std::min<std::size_t>(filas.MaximoCeldas(), INT_MAX), false);
+    });
     MuestraCantidadFilas();
-    const std::size_t m = std::min<std::size_t>(filas.MaximoCeldas(), kColumnasVista);
-    const std::size_t n = std::min<std::size_t>(filas.Filas(), kFilasVista);
-    gridPreview->clear();
-    gridPreview->setColumnCount(int(m));
-    gridPreview->setRowCount(int(n));
-    QStringList cabeceras;
-    for (std::size_t c = 1; c <= m; ++c)
-        cabeceras << QStringLiteral("Col %1").arg(c);
-    gridPreview->setHorizontalHeaderLabels(cabeceras);
-    QStringList numeros;
-    for (std::size_t r = 1; r <= n; ++r)
-        numeros << QString::number(r);
-    gridPreview->setVerticalHeaderLabels(numeros);
-    for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t c = 0; c < m; ++c)
-            gridPreview->setItem(int(r), int(c),
-                                 new QTableWidgetItem(TextoVista(filas.Celda(r, c))));
+    gridPreview->scrollToTop();
+    gridPreview->horizontalScrollBar()->setValue(0);
     AjustaAnchoColumnas();
 }
 
@@ -392,19 +458,34 @@ void TFImportCSV::MuestraCantidadFilas() {
 
 void TFImportCSV::AjustaAnchoColumnas() {
     const QFontMetrics medidas(gridPreview->font());
-    for (int c = 0; c < gridPreview->columnCount(); ++c) {
-        int ancho = 0;
-        if (auto* cabecera = gridPreview->horizontalHeaderItem(c))
-            ancho = medidas.horizontalAdvance(cabecera->text());
-        for (int r = 0; r < gridPreview->rowCount(); ++r)
-            if (auto* celda = gridPreview->item(r, c))
-                ancho = std::max(ancho, medidas.horizontalAdvance(celda->text()));
-        gridPreview->setColumnWidth(c, ancho + 15);
+    const int filasVista = modeloVista->rowCount();
+    const int columnas = modeloVista->columnCount();
+    const int anchoVisible = std::max(gridPreview->viewport()->width(), 1);
+    auto* cabecera = gridPreview->horizontalHeader();
+    int c = std::max(cabecera->logicalIndexAt(0), 0);
+    int x = columnas > 0 ? cabecera->sectionViewportPosition(c) : 0;
+    for (; c < columnas && std::size_t(c) < columnaMedida.size() && x < anchoVisible; ++c) {
+        if (!columnaMedida[std::size_t(c)]) {
+            columnaMedida[std::size_t(c)] = true;
+            int ancho = medidas.horizontalAdvance(
+                modeloVista->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int r = 0; r < filasVista; ++r)
+                ancho = std::max(
+                    ancho, medidas.horizontalAdvance(modeloVista->index(r, c).data().toString()));
+            gridPreview->setColumnWidth(c, ancho + 15);
+        }
+        x += gridPreview->columnWidth(c);
     }
     int ancho = 0;
-    for (int r = 0; r < gridPreview->rowCount(); ++r)
+    for (int r = 0; r < filasVista; ++r)
         ancho = std::max(ancho, medidas.horizontalAdvance(QString::number(r + 1)));
     gridPreview->verticalHeader()->setMinimumWidth(ancho + 15);
+}
+
+bool TFImportCSV::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == gridPreview->viewport() && evento->type() == QEvent::Resize)
+        AjustaAnchoColumnas();
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TFImportCSV::ComboCharSetChange() {
@@ -456,13 +537,13 @@ void TFImportCSV::chkHeaderClick() {
 
 void TFImportCSV::ElegirColumna(int columna) {
     columnaSel = columna;
-    if (auto* cabecera = gridPreview->horizontalHeaderItem(columna - 1))
-        LabelCol->setText(cabecera->text());
+    LabelCol->setText(
+        modeloVista->headerData(columna - 1, Qt::Horizontal, Qt::DisplayRole).toString());
     gridPreview->viewport()->update();
 }
 
 void TFImportCSV::gridPreviewClick(int columna) {
-    if (columna >= 1 && columna <= gridPreview->columnCount())
+    if (columna >= 1 && columna <= modeloVista->columnCount())
         ElegirColumna(columna);
 }
 

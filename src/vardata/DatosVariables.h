@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class ModeloVistaCsv;
 
 // One entry of the character-set list: the name shown and its code page.
 struct JuegoCaracteres {
@@ -37,9 +39,9 @@ public:
     static constexpr int mrCancel = 2;
     // The preview shows at most this many rows, whatever the file holds.
     static constexpr int kFilasVista = 20;
-    // Limits of what the preview draws (the rows keep every cell whole): the
-    // first columns and the first characters of a cell.
-    static constexpr int kColumnasVista = 1024;
+    // The preview draws at most this many characters of a cell (the rows keep
+    // every cell whole). It offers every column of the data, drawing only the
+    // columns in sight.
     static constexpr int kCaracteresVista = 256;
 
     // `nombreArchivo` is not copied: the caller keeps it alive while the form is open.
@@ -57,6 +59,8 @@ public:
     void Reprocesa();
     void LlenaVistaPrevia(TablaCsv&& tabla);
     void MuestraCantidadFilas();
+    // Sizes the columns in sight that have not been sized yet to their widest
+    // shown text; the others keep the default width until they come into sight.
     void AjustaAnchoColumnas();
     void ComboCharSetChange();
     void RadioGroup1Click(int item);
@@ -80,7 +84,9 @@ public:
     std::int32_t columnNameIdx = -1; // 0 while the header row is skipped
     std::int32_t rowNameIdx = -1;    // no row-name column
     const QString* nombreArchivo;
-    std::string bytes;   // the file as stored, never changed
+    // The file as stored, never changed; the parse's text and cells share it
+    // when it needs no conversion.
+    std::shared_ptr<const std::string> bytes;
     TablaCsv filas;      // every data row of the last parse
     int columnaSel = -1; // the chosen grid column (1 the first data column), -1 none
 
@@ -100,13 +106,17 @@ public:
     QLabel* LabelColSeleccionada = nullptr;
     QLabel* LabelCol = nullptr;
     QLabel* Lbl20deX = nullptr;
-    QTableWidget* gridPreview = nullptr;
+    QTableView* gridPreview = nullptr;
+    ModeloVistaCsv* modeloVista = nullptr; // the preview's cells, read from `filas`
     QWidget* Panel2 = nullptr;
     QPushButton* ButtonOK = nullptr;
     QPushButton* ButtonCancel = nullptr;
 
 public slots:
     void reject() override; // Esc and closing the window: Cancel
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     bool PreparaTexto(std::int32_t codePage);
@@ -115,8 +125,10 @@ private:
 
     // The text the parser takes for the code page `cpTexto` (-1: none yet), so
     // that a change of separator, delimiter or header row does not convert
-    // the file again. It views `bytes` or `textoCsv`.
+    // the file again: `textoCsv` from byte `desdeCsv` on. It is `bytes` itself
+    // when the file needs no conversion.
+    std::vector<bool> columnaMedida; // the preview's columns already sized
     std::int32_t cpTexto = -1;
-    std::string textoCsv;
-    std::string_view vistaCsv;
+    std::shared_ptr<const std::string> textoCsv;
+    std::size_t desdeCsv = 0;
 };

@@ -570,7 +570,7 @@ TEST(ArchivosJuntoAlProgramaAvisos, LosAvisosDeTercerosEstanJuntoAlPrograma) {
     const QString texto = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(texto.contains(QStringLiteral("Folimatic")));
     for (const char* biblioteca : {"Qt 6", "PDFium", "Zint", "libqrencode", "libwmf", "libemf2svg",
-                                   "libcsv", "ICU", "Liberation", "Droid Sans Fallback"})
+                                   "ICU", "Liberation", "Droid Sans Fallback"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(biblioteca))) << biblioteca;
 }
 

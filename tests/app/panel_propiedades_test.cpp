@@ -643,6 +643,23 @@ TEST_F(Panel, EliminarLaImagenDeFondo) {
     EXPECT_TRUE(v.Modificado());
 }
 
+// The button that removes the background picture shows the wastebasket of the
+// label's delete button, at the size of its icon rather than as a blank bar.
+TEST_F(Panel, ElBotonQueEliminaElFondoLlevaLaPapeleraDeLaEtiqueta) {
+    auto& v = ventana();
+    Coloca(etNumero);
+    v.PageControl1->setCurrentIndex(1);
+    Espera(20);
+    const QIcon fondo = v.BtnEliminarImagen->icon();
+    const QIcon etiqueta = v.Button2->icon();
+    ASSERT_FALSE(etiqueta.isNull());
+    ASSERT_FALSE(fondo.isNull());
+    const QSize lado = v.BtnEliminarImagen->iconSize();
+    EXPECT_EQ(fondo.pixmap(lado).toImage(), etiqueta.pixmap(lado).toImage());
+    EXPECT_EQ(v.BtnEliminarImagen->width(), v.BtnEliminarImagen->sizeHint().width());
+    EXPECT_LT(v.BtnEliminarImagen->width(), v.GroupBox2->width() / 2);
+}
+
 TEST_F(Panel, ElBotonDeImagenPideElArchivoDeFondo) {
     auto& v = ventana();
     v.PageControl1->setCurrentIndex(1);

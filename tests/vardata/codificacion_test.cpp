@@ -227,6 +227,44 @@ TEST(ConvierteAUtf8, CadaJuegoDeCaracteresDeLaLista) {
     }
 }
 
+// Every byte of Windows-1252 in one text, against the code page's own table:
+// Latin-1 but for 0x80-0x9F; the five bytes Windows leaves undefined keep
+// their C1 controls, as Windows does.
+TEST(ConvierteAUtf8, LosDoscientosCincuentaYSeisBytesDeWindows1252) {
+    static const char16_t c1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string bytes;
+    std::string esperado;
+    for (int b = 0; b < 256; ++b) {
+        bytes += char(b);
+        AgregaUtf8(b >= 0x80 && b < 0xA0 ? char32_t(c1[b - 0x80]) : char32_t(b), esperado);
+    }
+    bytes += bytes; // twice, so that each byte is met away from the start too
+    esperado += esperado;
+    std::string utf8;
+    ASSERT_EQ(ConvierteAUtf8(bytes, 1252, utf8), Conversion::Correcta);
+    EXPECT_EQ(Hex(utf8), Hex(esperado));
+}
+
+TEST(ConvierteAUtf8, TextoLargoConCaracteresDeDosBytesEnCualquierPosicion) {
+    // 200,000 characters of two bytes after one of one: every piece boundary
+    // of the conversion falls inside some character, and a byte cut at the end.
+    std::string sjis = "A";
+    std::string esperado = "A";
+    for (int i = 0; i < 100000; ++i) {
+        sjis += B({0x93, 0xFA, 0x96, 0x7B});
+        esperado += "日本";
+    }
+    sjis += B({0x93});
+    esperado += "\uFFFD";
+    std::string utf8;
+    ASSERT_EQ(ConvierteAUtf8(sjis, 932, utf8), Conversion::Correcta);
+    EXPECT_EQ(utf8.size(), esperado.size());
+    EXPECT_TRUE(utf8 == esperado);
+}
+
 TEST(ConvierteAUtf8, LosDosFallosNoTocanElResultado) {
     std::string utf8 = "antes";
     // An empty file gives no text in any code page.

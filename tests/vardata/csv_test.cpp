@@ -1,5 +1,5 @@
-// Parsing CSV text through libcsv with the import's settings: trimming, quotes
-// removed and doubled quotes joined, every line a row.
+// Parsing CSV text with the import's settings: trimming, quotes removed and
+// doubled quotes joined, every line a row, quotes that close a cell early.
 #include "vardata/Csv.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +90,39 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCsv{"comilla doble con apostrofo", "\"a\";'b'", Con(';', '\''), {{"\"a\"", "b"}}},
         CasoCsv{
             "comilla en medio de celda sin comillas", "ab\"c\",d", Con(','), {{"ab\"c\"", "d"}}},
+        // A quote that closes a cell early does not hide the next separator:
+        // the cell is kept as written.
+        CasoCsv{"comilla que cierra antes", "\"a\"b,c", Con(','), {{"\"a\"b", "c"}}},
+        CasoCsv{"comilla al final de celda sin comillas", "a\"b,c\"", Con(','), {{"a\"b", "c\""}}},
+        CasoCsv{"comillas entre blancos", "a \"b,c\" d", Con(','), {{"a \"b", "c\" d"}}},
+        CasoCsv{"texto tras la comilla de cierre y blancos",
+                "  \"a,b\" x ,c",
+                Con(','),
+                {{"\"a,b\" x", "c"}}},
+        CasoCsv{
+            "otra comilla tras el cierre", "\"a\"x\",c,\"d\"", Con(','), {{"\"a\"x\"", "c", "d"}}},
+        CasoCsv{"comilla que cierra antes con apostrofo",
+                "'a'b;c;'d;e'",
+                Con(';', '\''),
+                {{"'a'b", "c", "d;e"}}},
+        CasoCsv{"comilla que cierra antes sin recortar",
+                "\"a\" ,b",
+                Con(',', '"', false),
+                {{"\"a\" ", "b"}}},
+        CasoCsv{"comillas sin cerrar hasta el fin de linea",
+                "x,\"a,\"\"b\nc",
+                Con(','),
+                {{"x", "a,\"b"}, {"c"}}},
         CasoCsv{"blancos a ambos lados", "  a  ,\tb\t, c d ", Con(','), {{"a", "b", "c d"}}},
         CasoCsv{
             "blancos dentro de comillas se quedan", "  \"  a  \"  ,b", Con(','), {{"  a  ", "b"}}},
         CasoCsv{"sin recortar", "  a  ,b\t", Con(',', '"', false), {{"  a  ", "b\t"}}},
         CasoCsv{"sin recortar linea de blancos", "   ", Con(',', '"', false), {{"   "}}},
         CasoCsv{"encabezado fuera", "h1,h2\na,b\nc", Con(',', '"', true, 0), {{"a", "b"}, {"c"}}},
+        CasoCsv{"encabezado con comillas dobles fuera",
+                "\"h\"\"1\",x\n\"a\"\"b\",\"c\"\"\"",
+                Con(',', '"', true, 0),
+                {{"a\"b", "c\""}}},
         CasoCsv{"solo encabezado", "h1,h2\n", Con(',', '"', true, 0), {}},
         CasoCsv{"byte cero", std::string("a\0b,c", 5), Con(','), {{std::string("a\0b", 3), "c"}}},
         CasoCsv{"UTF-8", "é,日本\n€", Con(','), {{"é", "日本"}, {"€"}}}),
@@ -106,6 +133,27 @@ TEST(ParseaCsv, ColumnaDeNombresFuera) {
     o.columnaNombres = 0;
     const TablaCsv t = ParseaCsv("n1,a,b\nn2,c", o);
     EXPECT_EQ(Todas(t), (Filas{{"a", "b"}, {"c"}}));
+}
+
+// The table shares the text it parses: cells are pieces of it, not copies;
+// only a cell whose doubled quotes are joined is written apart.
+TEST(ParseaCsv, LasCeldasSonTrozosDelTextoCompartido) {
+    auto texto = std::make_shared<const std::string>("\xEF\xBB\xBF"
+                                                     "a, \"b,c\" ,\"d\"\"e\"\nf");
+    const TablaCsv t = ParseaCsv(texto, 3, OpcionesCsv{});
+    ASSERT_EQ(Todas(t), (Filas{{"a", "b,c", "d\"e"}, {"f"}}));
+    const auto dentro = [&](std::string_view celda) {
+        return celda.data() >= texto->data() && celda.data() < texto->data() + texto->size();
+    };
+    EXPECT_EQ(t.Celda(0, 0).data(), texto->data() + 3);
+    EXPECT_EQ(t.Celda(0, 1).data(), texto->data() + 7);
+    EXPECT_FALSE(dentro(t.Celda(0, 2)));
+    EXPECT_EQ(t.Celda(1, 0).data(), texto->data() + texto->size() - 1);
+    // The table keeps the text alive.
+    const std::weak_ptr<const std::string> debil = texto;
+    texto.reset();
+    EXPECT_FALSE(debil.expired());
+    EXPECT_EQ(t.Celda(0, 1), "b,c");
 }
 
 TEST(ParseaCsv, CeldaMasAllaDelFinDeLaFilaEsVacia) {

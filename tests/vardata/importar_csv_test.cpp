@@ -9,6 +9,7 @@
 #include "vardata/Codificacion.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,14 +84,12 @@ protected:
 
     // A cell of the preview: `fila` and `columna` count the data cells from 0.
     QString Celda(int fila, int columna) const {
-        auto* item = forma->gridPreview->item(fila, columna);
-        return item ? item->text() : QString();
+        return forma->gridPreview->model()->index(fila, columna).data().toString();
     }
-    int ColumnasDatos() const { return forma->gridPreview->columnCount(); }
-    int FilasDatos() const { return forma->gridPreview->rowCount(); }
+    int ColumnasDatos() const { return forma->gridPreview->model()->columnCount(); }
+    int FilasDatos() const { return forma->gridPreview->model()->rowCount(); }
     QString Cabecera(int columna) const {
-        auto* item = forma->gridPreview->horizontalHeaderItem(columna);
-        return item ? item->text() : QString();
+        return forma->gridPreview->model()->headerData(columna, Qt::Horizontal).toString();
     }
 
     // The user picks a character set from the list.
@@ -98,10 +99,12 @@ protected:
     }
     void ClicEnCelda(int fila, int columna) {
         auto* g = forma->gridPreview;
+        g->scrollTo(g->model()->index(fila, columna));
         const QRect r = g->visualRect(g->model()->index(fila, columna));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
     void ClicEnCabecera(int columna) {
+        forma->gridPreview->scrollTo(forma->gridPreview->model()->index(0, columna));
         auto* h = forma->gridPreview->horizontalHeader();
         const int x = h->sectionViewportPosition(columna) + h->sectionSize(columna) / 2;
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
@@ -184,6 +187,46 @@ TEST_F(ImportaCsv, LaListaDeJuegosEsFija) {
     EXPECT_TRUE(f.RadioItems->button(1)->isChecked());
 }
 
+// The character-set list is as wide as its longest entry, and the row keeps
+// room for it beside the chosen set's name and the header box: the arrow
+// never covers a name, in any language and at the form's smallest size too.
+TEST_F(ImportaCsv, LaListaDeJuegosCabeSuNombreMasLargo) {
+    for (const int idioma : {0, 1, 2}) {
+        IdiomaActual = idioma;
+        auto& f = Abre(std::string("a"));
+        auto* combo = f.ComboCharSet;
+        int masLargo = 0, elMasLargo = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+            const int ancho = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+            if (ancho > masLargo) {
+                masLargo = ancho;
+                elMasLargo = i;
+            }
+        }
+        EligeJuego(elMasLargo); // its name also goes to the label beside the list
+        ASSERT_EQ(f.LabelEncoding->text(), combo->itemText(elMasLargo));
+        for (const QSize tamano : {QSize(732, 525), f.minimumSize()}) {
+            SCOPED_TRACE(testing::Message() << idioma << " " << tamano.width());
+            f.resize(tamano);
+            QApplication::processEvents();
+            QStyleOptionComboBox opcion;
+            opcion.initFrom(combo);
+            opcion.editable = false;
+            opcion.frame = true;
+            const QRect campo = combo->style()->subControlRect(QStyle::CC_ComboBox, &opcion,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_GE(campo.width(), masLargo);
+            const QRect lista = combo->geometry();
+            EXPECT_FALSE(lista.intersects(f.LabelCharSet->geometry()));
+            EXPECT_FALSE(lista.intersects(f.LabelEncoding->geometry()));
+            EXPECT_FALSE(f.LabelEncoding->geometry().intersects(f.chkHeader->geometry()));
+            EXPECT_GE(f.LabelEncoding->width(), f.LabelEncoding->sizeHint().width());
+            EXPECT_GE(f.chkHeader->width(), f.chkHeader->sizeHint().width());
+            EXPECT_LE(f.chkHeader->mapTo(&f, QPoint(f.chkHeader->width(), 0)).x(), f.width());
+        }
+    }
+}
+
 TEST_F(ImportaCsv, UnJuegoDeUnByteParaUnArchivoUtf8) {
     Abre(std::string("José,ñ"));
     EligeJuego(9); // Windows-1252
@@ -229,7 +272,7 @@ TEST_F(ImportaCsv, FilasDeDistintoLargo) {
     EXPECT_EQ(FilasDatos() + 1, 3);
     EXPECT_EQ(Cabecera(0), QStringLiteral("Col 1"));
     EXPECT_EQ(Cabecera(2), QStringLiteral("Col 3"));
-    EXPECT_EQ(f.gridPreview->verticalHeaderItem(1)->text(), QStringLiteral("2"));
+    EXPECT_EQ(f.gridPreview->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
     EXPECT_EQ(Celda(0, 1), QStringLiteral("b"));
     EXPECT_EQ(Celda(0, 2), QString());
     EXPECT_EQ(Celda(1, 2), QStringLiteral("e"));
@@ -314,6 +357,18 @@ TEST_F(ImportaCsv, DelimitadorDeTexto) {
     f.CbDelimiter->lineEdit()->selectAll();
     QTest::keyClicks(f.CbDelimiter->lineEdit(), QStringLiteral("~"));
     EXPECT_EQ(f.quoteChar, '\'');
+}
+
+// A quote that closes a cell early leaves the next separator in place: the
+// later columns do not shift.
+TEST_F(ImportaCsv, UnaComillaQueCierraAntesNoCorreLasColumnas) {
+    auto& f = Abre(std::string("\"a\"b,c,d\nx,\"y,z\",w\n"));
+    ASSERT_EQ(ColumnasDatos(), 3);
+    EXPECT_EQ(Celda(0, 0), QStringLiteral("\"a\"b"));
+    EXPECT_EQ(Celda(0, 1), QStringLiteral("c"));
+    EXPECT_EQ(Celda(1, 1), QStringLiteral("y,z"));
+    ClicEnCelda(0, 2);
+    EXPECT_EQ(f.ColumnaSeleccionada(), (std::vector<std::string>{"d", "w"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +467,7 @@ TEST_F(ImportaCsv, ArchivoBinarioDaUnaVistaLimpia) {
     auto& f = Abre(basura);
     EXPECT_EQ(f.ComboCharSet->currentIndex(), 20);
     EXPECT_LE(FilasDatos(), TFImportCSV::kFilasVista);
-    EXPECT_LE(ColumnasDatos(), TFImportCSV::kColumnasVista);
+    EXPECT_EQ(std::size_t(ColumnasDatos()), f.filas.MaximoCeldas());
     EXPECT_GT(f.filas.Filas(), 20u);
     for (int juego : {0, 1, 2, 16, 17, 18, 19, 21})
         EligeJuego(juego);
@@ -445,11 +500,56 @@ TEST_F(ImportaCsv, MillonesDeSeparadores) {
     std::string texto(2'000'000, ',');
     texto += "\na";
     auto& f = Abre(texto);
-    EXPECT_EQ(ColumnasDatos(), TFImportCSV::kColumnasVista);
+    EXPECT_EQ(ColumnasDatos(), 2'000'001);
     EXPECT_EQ(f.filas.MaximoCeldas(), 2'000'001u);
     EXPECT_EQ(FilasDatos(), 2);
     ClicEnCelda(1, 0);
     EXPECT_EQ(f.ColumnaSeleccionada(), (std::vector<std::string>{"", "a"}));
+    ClicEnCelda(0, 2'000'000);
+    EXPECT_EQ(f.columnaSel, 2'000'001);
+    EXPECT_EQ(f.LabelCol->text(), QStringLiteral("Col 2000001"));
+}
+
+// Every column the data has is drawn when it comes into sight, and chosen and
+// imported with a click, the 1500th of a file of 1500 as well as the first.
+TEST_F(ImportaCsv, LaColumnaMilQuinientosSeEligeYSeImporta) {
+    std::string texto;
+    for (int fila = 1; fila <= 3; ++fila) {
+        for (int c = 1; c <= 1500; ++c)
+            texto += (c > 1 ? "," : "") + std::to_string(fila) + "-" + std::to_string(c);
+        texto += "\n";
+    }
+    auto& f = Abre(texto);
+    ASSERT_EQ(ColumnasDatos(), 1500);
+    for (const int columna : {1025, 1500}) {
+        SCOPED_TRACE(columna);
+        ClicEnCelda(1, columna - 1);
+        EXPECT_EQ(f.columnaSel, columna);
+        EXPECT_EQ(f.LabelCol->text(), QStringLiteral("Col %1").arg(columna));
+        EXPECT_EQ(Celda(2, columna - 1), QStringLiteral("3-%1").arg(columna));
+        // The column came into sight sized to its texts.
+        const int ancho =
+            f.gridPreview->fontMetrics().horizontalAdvance(QStringLiteral("Col %1").arg(columna)) +
+            15;
+        EXPECT_EQ(f.gridPreview->columnWidth(columna - 1), ancho);
+        const auto importada = f.ColumnaSeleccionada();
+        const auto c = std::to_string(columna);
+        EXPECT_EQ(importada, (std::vector<std::string>{"1-" + c, "2-" + c, "3-" + c}));
+    }
+    // Scrolled to the far right, the parse shrinks to one column and grows
+    // back; the choice stays a column number.
+    ClicEnRadio(2);
+    EXPECT_EQ(ColumnasDatos(), 1);
+    EXPECT_EQ(f.columnaSel, 1500);
+    ClicEnRadio(1);
+    ASSERT_EQ(ColumnasDatos(), 1500);
+    ClicEnCabecera(1498);
+    EXPECT_EQ(f.columnaSel, 1499);
+    ClicEnCabecera(1499);
+    EXPECT_EQ(f.columnaSel, 1500);
+    QTest::mouseClick(f.ButtonOK, Qt::LeftButton);
+    EXPECT_EQ(f.result(), TFImportCSV::mrOk);
+    EXPECT_EQ(f.ColumnaSeleccionada().back(), "3-1500");
 }
 
 } // namespace

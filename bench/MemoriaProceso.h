@@ -1,0 +1,31 @@
+#pragma once
+// The process's resident memory as the kernel counts it, for the benchmarks
+// that report memory beside time.
+#include <fstream>
+#include <string>
+
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in MB.
+inline double LineaEstadoMb(const char* clave) {
+    std::ifstream estado("/proc/self/status");
+    std::string linea;
+    const std::string prefijo = clave;
+    while (std::getline(estado, linea))
+        if (linea.rfind(prefijo, 0) == 0)
+            return std::stod(linea.substr(prefijo.size())) / 1024.0;
+    return 0;
+}
+
+// The resident memory now, in MB.
+inline double RssMb() {
+    return LineaEstadoMb("VmRSS:");
+}
+
+// The process's peak resident memory in MB since the last reset.
+inline double PicoMb() {
+    return LineaEstadoMb("VmHWM:");
+}
+
+// Starts a new peak from the resident memory of now.
+inline void ReiniciaPico() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
