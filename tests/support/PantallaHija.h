@@ -1,0 +1,31 @@
+#pragma once
+// Runs one test of the current test program again in a child process on
+// another screen: a desktop scale factor (QT_SCALE_FACTOR) and a font
+// resolution (the offscreen screen's logical dots per inch), so that a test
+// can compare what the program does on each.
+#include <QMap>
+#include <QString>
+
+struct PantallaHija {
+    const char* escala = "1"; // QT_SCALE_FACTOR
+    // The desktop's font resolution, which the screen takes for its own, so
+    // that it scales nothing (QImage and point sizes follow it).
+    int dpiLogico = 96;
+    // A name for messages and file names: "escala-1.5", "dpi-120".
+    QString Nombre() const;
+};
+
+// The screens that a project must look, save and print the same on.
+inline constexpr PantallaHija kPantallasHijas[] = {{"1", 96}, {"1.5", 96}, {"2", 96}, {"1", 120}};
+
+struct ResultadoHijo {
+    bool terminado = false;
+    int codigo = -1;
+    QString salida; // standard output and error
+};
+
+// Runs the tests of this program that `filtro` selects (--gtest_filter) on
+// the screen `pantalla`, offscreen, 1600 × 1000 pixels, with the extra
+// environment variables `extra`.
+ResultadoHijo EjecutaEnPantalla(const QString& filtro, const PantallaHija& pantalla,
+                                const QMap<QString, QString>& extra = {});
