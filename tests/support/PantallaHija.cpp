@@ -21,10 +21,12 @@ ResultadoHijo EjecutaEnPantalla(const QString& filtro, const PantallaHija& panta
         r.salida = QStringLiteral("no screen file in ") + carpeta.path();
         return r;
     }
-    f.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600,)"
-                           R"( "height": 1000, "logicalDpi": %1, "logicalBaseDpi": %1,)"
+    f.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %2,)"
+                           R"( "height": %3, "logicalDpi": %1, "logicalBaseDpi": %1,)"
                            R"( "dpr": 1}], "windowFrameMargins": true})")
                 .arg(pantalla.dpiLogico)
+                .arg(pantalla.ancho)
+                .arg(pantalla.alto)
                 .toUtf8());
     f.close();
 

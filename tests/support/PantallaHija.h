@@ -11,6 +11,7 @@ struct PantallaHija {
     // The desktop's font resolution, which the screen takes for its own, so
     // that it scales nothing (QImage and point sizes follow it).
     int dpiLogico = 96;
+    int ancho = 1600, alto = 1000; // the screen in device pixels
     // A name for messages and file names: "escala-1.5", "dpi-120".
     QString Nombre() const;
 };
@@ -25,7 +26,7 @@ struct ResultadoHijo {
 };
 
 // Runs the tests of this program that `filtro` selects (--gtest_filter) on
-// the screen `pantalla`, offscreen, 1600 × 1000 pixels, with the extra
+// the screen `pantalla`, offscreen, with the extra
 // environment variables `extra`.
 ResultadoHijo EjecutaEnPantalla(const QString& filtro, const PantallaHija& pantalla,
                                 const QMap<QString, QString>& extra = {});
