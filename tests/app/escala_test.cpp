@@ -2,6 +2,7 @@
 // the desktop's scale factors 1, 1.5 and 2 and at a font resolution of 120,
 // opening and saving a project changes no byte, and its labels print at the
 // same places and sizes.
+#include "model/MyLabel.h"
 #include "platform/Pantalla.h"
 #include "print/ImpresionPrueba.h"
 #include "support/PantallaHija.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -86,6 +88,51 @@ TEST_F(Escala, AbreGuardaEImprimeEnEstaPantalla) {
     // A project saved with a program pixel of 1/96 inch is saved again unchanged.
     EXPECT_EQ(Lee(carpeta.filePath(QStringLiteral("todas.fmc"))).toStdString(),
               todas.toStdString());
+}
+
+// 2 × 2 blocks of device pixels that are not one colour: none when a picture
+// made at program size is only enlarged for a screen of device pixel ratio 2.
+int BloquesConDetalle(const QImage& imagen) {
+    int n = 0;
+    for (int y = 0; y + 1 < imagen.height(); y += 2)
+        for (int x = 0; x + 1 < imagen.width(); x += 2) {
+            const QRgb c = imagen.pixel(x, y);
+            if (imagen.pixel(x + 1, y) != c || imagen.pixel(x, y + 1) != c ||
+                imagen.pixel(x + 1, y + 1) != c)
+                ++n;
+        }
+    return n;
+}
+
+// Run on its own it checks this screen; the test below runs it at scale 2.
+TEST_F(Escala, LasEtiquetasSeVenNitidasYDeSuTamano) {
+    auto& v = ventana();
+    for (const int tipo : {int(etNumero), int(etTextoVariable)}) {
+        SCOPED_TRACE(tipo);
+        MyLabel* e = Coloca(tipo);
+        ASSERT_NE(e, nullptr);
+        const QSize tamano = e->size();
+        e->Redibuja();
+        Espera(20);
+        // The label's size in program pixels does not follow the scale.
+        EXPECT_EQ(e->size(), tamano);
+        const qreal dpr = e->devicePixelRatioF();
+        const QImage vista = e->grab().toImage();
+        EXPECT_EQ(vista.size(), e->size() * dpr);
+        std::printf("etiqueta %d dpr %.2f bloques %d\n", tipo, dpr, BloquesConDetalle(vista));
+        if (dpr == 2)
+            // The text's edges are drawn at the device's own pixels.
+            EXPECT_GT(BloquesConDetalle(vista), 20);
+        v.Eliminar1->trigger();
+    }
+}
+
+TEST(EscalaDePantalla, EtiquetasNitidasAEscala2) {
+    const ResultadoHijo r = EjecutaEnPantalla(
+        QStringLiteral("Escala.LasEtiquetasSeVenNitidasYDeSuTamano"), PantallaHija{"2", 96});
+    ASSERT_TRUE(r.terminado);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("dpr 2.00"))) << r.salida.toStdString();
 }
 
 // The printed page's marks in bands across the page, each band one label:
