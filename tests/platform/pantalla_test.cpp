@@ -49,7 +49,7 @@ TEST(MedidasPantalla, LaMismaEnCadaEscalaYResolucionDeFuentes) {
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
         const QRegularExpressionMatch m = linea.match(r.salida);
         ASSERT_TRUE(m.hasMatch()) << r.salida.toStdString();
-        const double escala = std::atof(p.escala);
+        const double escala = p.Razon();
         // The 1600 pixels of the device are fewer, larger pixels for widgets;
         // the sheet's millimetre keeps its program pixels.
         EXPECT_NEAR(m.captured(1).toInt(), 1600 / escala, 1.0);

@@ -5,10 +5,18 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 QString PantallaHija::Nombre() const {
-    return dpiLogico != 96 ? QStringLiteral("dpi-%1").arg(dpiLogico)
-                           : QStringLiteral("escala-") + QString::fromLatin1(escala);
+    QString nombre = dpiLogico != 96 ? QStringLiteral("dpi-%1").arg(dpiLogico)
+                                     : QStringLiteral("escala-") + QString::fromLatin1(escala);
+    if (dpiBase > 0 && dpiBase != dpiLogico)
+        nombre += QStringLiteral("-base-%1").arg(dpiBase);
+    return nombre;
+}
+
+double PantallaHija::Razon() const {
+    return std::atof(escala) * (dpiBase > 0 ? double(dpiLogico) / dpiBase : 1.0);
 }
 
 ResultadoHijo EjecutaEnPantalla(const QString& filtro, const PantallaHija& pantalla,
@@ -21,10 +29,11 @@ ResultadoHijo EjecutaEnPantalla(const QString& filtro, const PantallaHija& panta
         r.salida = QStringLiteral("no screen file in ") + carpeta.path();
         return r;
     }
-    f.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %2,)"
-                           R"( "height": %3, "logicalDpi": %1, "logicalBaseDpi": %1,)"
+    f.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %3,)"
+                           R"( "height": %4, "logicalDpi": %1, "logicalBaseDpi": %2,)"
                            R"( "dpr": 1}], "windowFrameMargins": true})")
                 .arg(pantalla.dpiLogico)
+                .arg(pantalla.dpiBase > 0 ? pantalla.dpiBase : pantalla.dpiLogico)
                 .arg(pantalla.ancho)
                 .arg(pantalla.alto)
                 .toUtf8());

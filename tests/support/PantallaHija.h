@@ -8,16 +8,22 @@
 
 struct PantallaHija {
     const char* escala = "1"; // QT_SCALE_FACTOR
-    // The desktop's font resolution, which the screen takes for its own, so
-    // that it scales nothing (QImage and point sizes follow it).
+    // The desktop's font resolution (QImage and point sizes follow it).
     int dpiLogico = 96;
     int ancho = 1600, alto = 1000; // the screen in device pixels
+    // The resolution that Qt takes for 100 %; 0: `dpiLogico`, so that the
+    // font resolution scales nothing. 120 over 96 scales the screen by 1.25,
+    // as Qt does on X11 with Xft.dpi: 120.
+    int dpiBase = 0;
     // A name for messages and file names: "escala-1.5", "dpi-120".
     QString Nombre() const;
+    // The device pixel ratio that the screen gets.
+    double Razon() const;
 };
 
 // The screens that a project must look, save and print the same on.
-inline constexpr PantallaHija kPantallasHijas[] = {{"1", 96}, {"1.5", 96}, {"2", 96}, {"1", 120}};
+inline constexpr PantallaHija kPantallasHijas[] = {
+    {"1", 96}, {"1.5", 96}, {"2", 96}, {"1", 120}, {"1", 120, 1600, 1000, 96}};
 
 struct ResultadoHijo {
     bool terminado = false;
