@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <vector>
@@ -232,13 +233,21 @@ TEST(EscalaDePantalla, ElMismoArchivoYLaMismaImpresionEnCadaPantalla) {
             const std::vector<Banda> bandas =
                 Bandas(carpeta.filePath(archivo + QStringLiteral(".pdf")), tmp.path());
             ASSERT_EQ(bandas.size(), impreso.size());
+            double mayor = 0;
             for (std::size_t i = 0; i < bandas.size(); ++i) {
                 SCOPED_TRACE(i);
+                for (const double d :
+                     {bandas[i].arriba - impreso[i].arriba, bandas[i].abajo - impreso[i].abajo,
+                      bandas[i].izquierda - impreso[i].izquierda,
+                      bandas[i].derecha - impreso[i].derecha})
+                    mayor = std::max(mayor, std::abs(d));
                 EXPECT_NEAR(bandas[i].arriba, impreso[i].arriba, 0.1);
                 EXPECT_NEAR(bandas[i].abajo, impreso[i].abajo, 0.1);
                 EXPECT_NEAR(bandas[i].izquierda, impreso[i].izquierda, 0.1);
                 EXPECT_NEAR(bandas[i].derecha, impreso[i].derecha, 0.1);
             }
+            std::printf("%s %s: largest difference %.3f mm\n", nombre,
+                        p.Nombre().toUtf8().constData(), mayor);
         }
     }
 }
