@@ -326,6 +326,7 @@ void TFFolimatic::FormCreate() {
     TraduceInterfaz();
     ComboLang->setCurrentIndex(0);
     resize(1060, 670);
+    AjustaAPantalla();
     LeePreferencias();
     NuevoProyecto();
     if (argumentos.size() == 1) {

@@ -256,6 +256,8 @@ public:
 
     // --- Preferences and language (app/Preferencias.cpp, app/Idioma.cpp) ---
     void LeePreferencias();
+    // The window's size, and its minimum size, within its screen's available area.
+    void AjustaAPantalla();
     void GuardaPreferencias();
     // Raises plataforma::EIniFileException when the language cannot be written.
     void GuardaIdioma(std::int32_t idioma);

@@ -26,7 +26,20 @@ bool PuedeColocarVentanas() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// The available area of the screen that the window opens on.
+QSize AreaDisponible(const QWidget& ventana) {
+    const QScreen* pantalla =
+        ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
+    return pantalla ? pantalla->availableGeometry().size() : QSize();
+}
+
 } // namespace
+
+QSize CabeEnPantalla(QSize tamano, QSize disponible) {
+    if (disponible.isEmpty())
+        return tamano;
+    return tamano.boundedTo(disponible);
+}
 
 QString CarpetaDatosLocales() {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -111,9 +124,20 @@ void TFFolimatic::LeePreferencias() {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        if (leida.tamano != actual.tamano)
-            resize(leida.tamano);
+        // A size larger than the screen (Width=100000) is the screen's.
+        const QSize tamano = CabeEnPantalla(leida.tamano, AreaDisponible(*this));
+        if (tamano != actual.tamano)
+            resize(tamano);
     }
+}
+
+void TFFolimatic::AjustaAPantalla() {
+    const QSize disponible = AreaDisponible(*this);
+    // A screen smaller than the window's minimum takes the window whole.
+    setMinimumSize(CabeEnPantalla(minimumSize(), disponible));
+    const QSize tamano = CabeEnPantalla(size(), disponible);
+    if (tamano != size())
+        resize(tamano);
 }
 
 void TFFolimatic::GuardaPreferencias() {

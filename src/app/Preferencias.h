@@ -47,3 +47,7 @@ Colocacion LeeColocacion(const plataforma::ArchivoIni& ini, const Colocacion& ac
 // Whether a window placed there shows enough of its title bar on one of the
 // screens to be seen and dragged.
 bool ColocacionVisible(QPoint posicion, QSize tamano, const QList<QRect>& pantallas);
+
+// A window size within a screen's available area (`disponible`): each side
+// at most the area's; an empty area (no screen) changes nothing.
+QSize CabeEnPantalla(QSize tamano, QSize disponible);

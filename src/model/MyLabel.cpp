@@ -324,9 +324,19 @@ void MyLabel::Redibuja() {
 // ---------------------------------------------------------------------------
 // Painting and mouse
 
+const QImage& MyLabel::ImagenEnPantalla() const {
+    return !PictureNitida.isNull() && nitidaDe == Picture.cacheKey() ? PictureNitida : Picture;
+}
+
+void MyLabel::PonNitida(QImage nitida) {
+    PictureNitida = std::move(nitida);
+    nitidaDe = Picture.cacheKey();
+}
+
 void MyLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!Picture.isNull()) {
+        const QImage& imagen = ImagenEnPantalla();
         QRect destino(QPoint(0, 0), Picture.size());
         if (Stretch) {
             destino = rect();
@@ -343,10 +353,10 @@ void MyLabel::paintEvent(QPaintEvent*) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, Stretch);
         if (Transparent) {
             // The colour of the bottom-left pixel does not show.
-            const QImage img = ConFondoTransparente(Picture);
+            const QImage img = ConFondoTransparente(imagen);
             p.drawImage(destino, img);
         } else {
-            p.drawImage(destino, Picture);
+            p.drawImage(destino, imagen);
         }
     }
     if (MarcoVisible) {

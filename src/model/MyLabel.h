@@ -89,7 +89,12 @@ public:
     std::map<QString, QString> ErroresItems;
 
     // ---- The picture control ----
-    QImage Picture;            // the picture the label shows
+    QImage Picture; // the picture the label shows
+    // The same picture made at the screen's device pixel ratio when that is
+    // above 1 (a scaled desktop), shown instead of Picture at Picture's size
+    // while Picture is the one it was made with.
+    QImage PictureNitida;
+    qint64 nitidaDe = 0;       // Picture.cacheKey() when PictureNitida was made
     QFont CanvasFont;          // the font that text is measured and drawn with
     bool Transparent = false;  // the picture's bottom-left colour does not show
     bool Stretch = false;      // the picture fills the label
@@ -109,6 +114,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
+    // The picture to paint: the sharp one while it matches Picture.
+    const QImage& ImagenEnPantalla() const;
+    void PonNitida(QImage nitida);
     void Inicia(QWidget* padre);
     void PonHint(int texto);
     void CambiaTransparencia(bool transparente);

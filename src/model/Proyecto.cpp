@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <cmath>
 
 QString TFFolimatic::NombreProyecto() const {
     return NombreSinExtension(rutaProyecto);
@@ -107,16 +108,11 @@ void TFFolimatic::NuevoProyecto() {
     arrastrePos = QPoint(0, 0);
 
     // One ratio, the horizontal one, serves both axes.
-    bool dudosa = false;
-    const plataforma::MedidasPantalla pantalla = plataforma::LeeMedidasPantalla(&dudosa);
-    mmPantallaX = pantalla.mm;
+    const plataforma::MedidasPantalla pantalla = plataforma::LeeMedidasPantalla();
+    mmPantallaX = static_cast<int>(std::lround(pantalla.mm));
     pxPantallaX = pantalla.px;
-    escalaPxX = escalaPxY = pxPantallaX;
-    escalaMmX = escalaMmY = mmPantallaX;
-    if (dudosa)
-        statusBar()->showMessage(
-            QStringLiteral("La pantalla no informa su tamaño físico: se supone 96 píxeles por "
-                           "pulgada."));
+    escalaPxX = escalaPxY = pantalla.pxRazon > 0 ? pantalla.pxRazon : pxPantallaX;
+    escalaMmX = escalaMmY = pantalla.mmRazon > 0 ? pantalla.mmRazon : mmPantallaX;
 
     fondoCargado = 0;
     Image1->setGeometry(0, 0, 0, 0);

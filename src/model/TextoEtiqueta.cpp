@@ -178,8 +178,9 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         oy = 0;
     }
 
-    {
-        QPainter p(&Picture);
+    const double bajada = fm.ascent() + BajadaLineaBase(enPixeles, texto);
+    auto pinta = [&](QImage& imagen) {
+        QPainter p(&imagen);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.translate(ox, oy);
         p.rotate(-e / 10.0); // counter-clockwise on the screen
@@ -187,8 +188,21 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         p.setFont(enPixeles);
         p.setPen(CanvasFontColor);
         // Marks above the letters (a Roman double overline) stay in the cell.
-        p.drawText(QPointF(0, fm.ascent() + BajadaLineaBase(enPixeles, texto)), texto);
+        p.drawText(QPointF(0, bajada), texto);
+    };
+    pinta(Picture);
+    // On a scaled screen the same drawing at the device's resolution: the
+    // label keeps its size in program pixels, the text its sharpness.
+    QImage nitida;
+    const qreal dpr = devicePixelRatioF();
+    const QSize lienzo = Picture.size() * dpr;
+    if (dpr > 1 && ImagenAdmisible(lienzo.width(), lienzo.height())) {
+        nitida = QImage(lienzo, QImage::Format_RGB32);
+        nitida.setDevicePixelRatio(dpr);
+        nitida.fill(ColorEtiqueta);
+        pinta(nitida);
     }
+    PonNitida(std::move(nitida));
 
     int ancho = 0, alto = 0;
     if (e < 900) {

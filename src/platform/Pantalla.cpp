@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
 
 namespace plataforma {
 
@@ -14,29 +13,22 @@ void FijaMedidasPantalla(std::optional<MedidasPantalla> medidas) {
     medidasFijas = medidas;
 }
 
-MedidasPantalla LeeMedidasPantalla(bool* medidaDudosa) {
-    if (medidaDudosa)
-        *medidaDudosa = false;
+MedidasPantalla LeeMedidasPantalla() {
     if (medidasFijas)
         return *medidasFijas;
 
     MedidasPantalla m;
-    QScreen* pantalla = QGuiApplication::primaryScreen();
-    if (pantalla) {
-        // The pixels that widgets are laid out in: on a scaled screen (200 %,
-        // QT_SCALE_FACTOR) these are larger than the device's own, so that a
-        // millimetre of the sheet stays a millimetre of the monitor.
+    // The pixels that widgets are laid out in: on a scaled screen (200 %,
+    // QT_SCALE_FACTOR) each of them covers several of the device's own.
+    if (QScreen* pantalla = QGuiApplication::primaryScreen())
         m.px = pantalla->geometry().width();
-        m.mm = static_cast<int>(std::lround(pantalla->physicalSize().width()));
-    }
     if (m.px <= 0)
         m.px = 1920;
-    if (m.mm <= 0) {
-        // No physical size from the system: assume the usual 96 pixels per inch.
-        m.mm = static_cast<int>(std::lround(m.px * 25.4 / 96.0));
-        if (medidaDudosa)
-            *medidaDudosa = true;
-    }
+    // Not the monitor's reported size: a program pixel is 1/96 inch, so the
+    // same project reads, saves and prints the same on every screen.
+    m.mm = m.px * 25.4 / kPixelesPorPulgada;
+    m.pxRazon = 480; // 96 pixels over 25.4 mm
+    m.mmRazon = 127;
     return m;
 }
 

@@ -92,6 +92,15 @@ void MyLabel::EstiraImagen() {
             return;
         }
         Picture = estirada;
+        // Bars as sharp as the screen can show them (a scaled desktop).
+        QImage nitida;
+        const qreal dpr = devicePixelRatioF();
+        const QSize lienzo = QSize(W, H) * dpr;
+        if (dpr > 1 && ImagenAdmisible(lienzo.width(), lienzo.height())) {
+            nitida = pBitmap->scaled(lienzo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            nitida.setDevicePixelRatio(dpr);
+        }
+        PonNitida(std::move(nitida));
         imagenEnBlanco = false;
         update();
     } catch (...) {

@@ -154,7 +154,7 @@ TEST_F(Colocaciones, SinPoderColocarVentanasSoloTamanoYMaximizada) {
 }
 
 // The main window's start and close with a preferences file. The offscreen
-// screen is 800 × 800 pixels at (0, 0).
+// screen is 1600 × 1000 pixels at (0, 0).
 class PreferenciasVentana : public PruebaVentana {
 protected:
     void SetUp() override {
