@@ -469,7 +469,9 @@ TEST_F(Decodificador, TiraQueCabeConservaSuResolucion) {
     const ResultadoCarga r = CargaImagen(
         Escribe(QStringLiteral("tira.pdf"), muestras::Pdf({1701, 142})), bitmap, kCalidadImpresion);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(bitmap.size(), QSize(14175, 1184));
+    // 1701 × 142 points at 600 dpi, within the rounding of the page's size.
+    EXPECT_NEAR(bitmap.width(), 14175, 1);
+    EXPECT_NEAR(bitmap.height(), 1184, 1);
     EXPECT_EQ(bitmap.pixel(150 * 600 / 72, 120 * 600 / 72), qRgb(0, 0, 0));
 }
 
