@@ -3,11 +3,9 @@
 #include "platform/Excepciones.h"
 #include "print/TextoUltimoError.h"
 
-#include <QDir>
-#include <QFile>
+#include <QIODevice>
 #include <QPageSize>
 #include <QSizeF>
-#include <QTemporaryFile>
 #include <cups/cups.h>
 
 namespace {
@@ -68,12 +66,78 @@ bool Retirado(int estado) {
 
 } // namespace
 
+// The document of a job on its way to the scheduler: what the PDF writer
+// writes goes into the open Send-Document request of the job's connection, in
+// blocks, so that the scheduler holds the pages made so far. A write that the
+// scheduler refuses fails, and so does every write after it.
+class FlujoCups : public QIODevice {
+public:
+    explicit FlujoCups(http_t* conexion) : conexion(conexion) {
+        bloque.reserve(tamanoBloque);
+        open(QIODevice::WriteOnly);
+    }
+    bool isSequential() const override { return true; }
+
+    // Hands the block held back to the scheduler: false when it was refused.
+    bool Vacia() {
+        if (fallido || descartado)
+            return false;
+        if (bloque.isEmpty())
+            return true;
+        if (cupsWriteRequestData(conexion, bloque.constData(),
+                                 static_cast<size_t>(bloque.size())) != HTTP_STATUS_CONTINUE) {
+            fallido = true;
+            motivo = UltimoErrorCups();
+            if (motivo.isEmpty())
+                motivo = QStringLiteral("The print scheduler did not take the document.");
+            setErrorString(motivo);
+            return false;
+        }
+        enviados += bloque.size();
+        bloque.clear();
+        return true;
+    }
+    // From now on what is written is dropped: the job is being withdrawn.
+    void Descarta() { descartado = true; }
+    bool Fallido() const { return fallido; }
+    const QString& Motivo() const { return motivo; }
+    qint64 Enviados() const { return enviados; }
+
+    static constexpr qsizetype tamanoBloque = 64 * 1024;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* datos, qint64 n) override {
+        if (descartado)
+            return n;
+        if (fallido)
+            return -1;
+        bloque.append(datos, static_cast<qsizetype>(n));
+        if (bloque.size() >= tamanoBloque && !Vacia())
+            return -1;
+        return n;
+    }
+
+private:
+    http_t* conexion;
+    QByteArray bloque;
+    qint64 enviados = 0;
+    bool fallido = false;
+    bool descartado = false;
+    QString motivo;
+};
+
 struct TrabajoCups::Destino {
     cups_dest_t* destino = nullptr;
     cups_dinfo_t* info = nullptr;
+    // The job's own connection: its document request stays open on it while
+    // the pages are made, so the job's other questions go on the default one.
+    http_t* conexion = nullptr;
     ~Destino() {
         if (info)
             cupsFreeDestInfo(info);
+        if (conexion)
+            httpClose(conexion);
         if (destino)
             cupsFreeDests(1, destino);
     }
@@ -88,6 +152,10 @@ TrabajoCups::~TrabajoCups() {
         Abort();
 }
 
+qint64 TrabajoCups::Enviados() const {
+    return flujo ? flujo->Enviados() : 0;
+}
+
 void TrabajoCups::BeginDoc(const QString& titulo_) {
     if (TrabajoPdf::Printing())
         return;
@@ -95,12 +163,17 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
     perdido = false;
 
     // The queue as CUPS knows it (a printer found on the network gets its
-    // queue here).
+    // queue here), and a connection of the job's own to it.
     const QByteArray cola = impresora.toUtf8();
     destino = std::make_unique<Destino>();
     destino->destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, cola.constData(), nullptr);
-    if (destino->destino)
-        destino->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destino->destino);
+    if (destino->destino) {
+        char recurso[1024] = {};
+        destino->conexion = cupsConnectDest(destino->destino, CUPS_DEST_FLAGS_NONE, 30000, nullptr,
+                                            recurso, sizeof recurso, nullptr, nullptr);
+    }
+    if (destino->conexion)
+        destino->info = cupsCopyDestInfo(destino->conexion, destino->destino);
     if (!destino->info) {
         FijaUltimoError(UltimoErrorCups());
         destino.reset();
@@ -116,7 +189,7 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
         n = cupsAddOption("media", medio.constData(), n, &opciones);
     const QByteArray nombre = titulo.toUtf8();
     const ipp_status_t estado =
-        cupsCreateDestJob(CUPS_HTTP_DEFAULT, destino->destino, destino->info, &numero,
+        cupsCreateDestJob(destino->conexion, destino->destino, destino->info, &numero,
                           nombre.constData(), n, opciones);
     cupsFreeOptions(n, opciones);
     if (estado > IPP_STATUS_OK_CONFLICTING || numero <= 0) {
@@ -126,20 +199,20 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
         return;
     }
 
-    temporal = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                QStringLiteral("/folimatic-XXXXXX.pdf"));
-    if (!temporal->open()) {
-        const QString error = temporal->errorString();
-        SueltaTemporal();
+    // The job's one document, opened now and written as the pages are made.
+    if (cupsStartDestDocument(destino->conexion, destino->destino, destino->info, numero,
+                              nombre.constData(), CUPS_FORMAT_PDF, 0, nullptr,
+                              1) != HTTP_STATUS_CONTINUE) {
+        const QString motivo = UltimoErrorCups();
         Retira();
-        FijaUltimoError(error);
+        FijaUltimoError(motivo);
         return;
     }
-    FijaDispositivo(temporal.get());
+    flujo = std::make_unique<FlujoCups>(destino->conexion);
+    FijaDispositivo(flujo.get());
     TrabajoPdf::BeginDoc(titulo);
     if (!TrabajoPdf::Printing()) {
         const QString error = TextoUltimoError();
-        SueltaTemporal();
         Retira();
         FijaUltimoError(error);
         return;
@@ -148,6 +221,10 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
 }
 
 bool TrabajoCups::SigueEnCola() {
+    if (flujo && flujo->Fallido()) {
+        FijaUltimoError(flujo->Motivo());
+        return false;
+    }
     QString motivo;
     const int estado = EstadoTrabajo(numero, motivo);
     if (!Retirado(estado))
@@ -161,7 +238,8 @@ bool TrabajoCups::SigueEnCola() {
 bool TrabajoCups::Printing() {
     if (!TrabajoPdf::Printing())
         return false;
-    if (ultimaConsulta.isValid() && ultimaConsulta.elapsed() < intervaloMs)
+    if (!(flujo && flujo->Fallido()) && ultimaConsulta.isValid() &&
+        ultimaConsulta.elapsed() < intervaloMs)
         return true;
     ultimaConsulta.start();
     if (SigueEnCola())
@@ -169,33 +247,34 @@ bool TrabajoCups::Printing() {
     // The queue or the job went away: nothing of it can be printed any more.
     const QString motivo = TextoUltimoError();
     perdido = true;
-    TrabajoPdf::Abort();
-    SueltaTemporal();
     Retira();
     FijaUltimoError(motivo);
     return false;
 }
 
-void TrabajoCups::SueltaTemporal() {
+void TrabajoCups::SueltaFlujo() {
     FijaDispositivo(nullptr);
-    temporal.reset();
+    flujo.reset();
 }
 
 void TrabajoCups::Retira() {
+    // Nothing more goes out; the job is withdrawn, then its connection closed
+    // with the document unfinished: the scheduler keeps nothing of it.
+    if (flujo)
+        flujo->Descarta();
     if (numero && destino)
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, destino->destino, numero);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, destino->destino->name, numero, 0);
+    TrabajoPdf::Abort();
+    SueltaFlujo();
     numero = 0;
     destino.reset();
 }
 
 void TrabajoCups::Abort() {
-    TrabajoPdf::Abort();
-    SueltaTemporal();
     Retira();
 }
 
 void TrabajoCups::Falla(const QString& motivo) {
-    SueltaTemporal();
     Retira();
     FijaUltimoError(motivo);
     throw Exception(motivo);
@@ -204,42 +283,16 @@ void TrabajoCups::Falla(const QString& motivo) {
 void TrabajoCups::EndDoc() {
     if (!TrabajoPdf::Printing())
         throw EPrinter(QStringLiteral("Printer is not currently printing"));
-    if (!Cierra())
+    const bool cerrado = Cierra();
+    if (!flujo->Vacia())
+        Falla(flujo->Motivo());
+    if (!cerrado)
         Falla(TextoUltimoError());
-    if (!temporal->seek(0))
-        Falla(temporal->errorString());
 
-    const QByteArray documento = titulo.toUtf8();
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info, numero,
-                              documento.constData(), CUPS_FORMAT_PDF, 0, nullptr,
-                              1) != HTTP_STATUS_CONTINUE) {
-        const QString motivo = UltimoErrorCups();
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info);
-        Falla(motivo);
-    }
-    QByteArray bloque(64 * 1024, Qt::Uninitialized);
-    bool escrito = true;
-    for (;;) {
-        const qint64 leidos = temporal->read(bloque.data(), bloque.size());
-        if (leidos < 0) {
-            escrito = false;
-            break;
-        }
-        if (leidos == 0)
-            break;
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bloque.constData(),
-                                 static_cast<size_t>(leidos)) != HTTP_STATUS_CONTINUE) {
-            escrito = false;
-            break;
-        }
-    }
-    const QString errorLectura = escrito ? QString() : temporal->errorString();
     const ipp_status_t estado =
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, destino->destino, destino->info);
+        cupsFinishDestDocument(destino->conexion, destino->destino, destino->info);
     if (estado > IPP_STATUS_OK_CONFLICTING)
         Falla(UltimoErrorCups());
-    if (!escrito)
-        Falla(errorLectura.isEmpty() ? UltimoErrorCups() : errorLectura);
     // A job withdrawn while it was waiting still takes its document: only the
     // queue's word on the job tells whether it will be printed.
     QString motivo;
@@ -248,7 +301,7 @@ void TrabajoCups::EndDoc() {
             motivo = QStringLiteral("Job #%1 was withdrawn from the queue.").arg(numero);
         Falla(motivo);
     }
-    SueltaTemporal();
+    SueltaFlujo();
     numero = 0;
     destino.reset();
 }

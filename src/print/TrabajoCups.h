@@ -1,16 +1,18 @@
 #pragma once
 // A print job on a CUPS queue. The job is created on the queue when it begins
-// (so a queue that is missing or refuses jobs fails there), its pages are drawn
-// into a PDF file of its own, and the file is handed to the queue when it ends;
-// every step's answer is checked, so a job that CUPS refuses is reported, not
-// taken for printed. Abort withdraws the job from the queue.
+// (so a queue that is missing or refuses jobs fails there), and its document is
+// opened on the queue at once: the PDF goes to the scheduler as its pages are
+// made, over a connection of the job's own, so that a long run never leaves
+// the job waiting for its document and needs no room for the whole run on
+// disk. Every step's answer is checked, so a job that CUPS refuses is
+// reported, not taken for printed. Abort withdraws the job from the queue.
 #include "print/TrabajoImpresion.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
-class QTemporaryFile;
+class FlujoCups;
 
 class TrabajoCups : public TrabajoPdf {
 public:
@@ -29,6 +31,8 @@ public:
 
     // The job's number on the queue; 0 while none is open.
     int Numero() const { return numero; }
+    // The bytes of the document handed to the scheduler so far.
+    qint64 Enviados() const;
 
     static constexpr int intervaloMs = 100;
 
@@ -36,8 +40,8 @@ private:
     // Asks the queue whether the job still waits for its pages; false when it
     // was cancelled, aborted or removed (the reason is recorded).
     bool SigueEnCola();
-    // Forgets the job's PDF file (deleting it).
-    void SueltaTemporal();
+    // Closes the job's connection and forgets its document stream.
+    void SueltaFlujo();
     // Withdraws the job from the queue, if there is one.
     void Retira();
     // The job could not be handed on: it is withdrawn, and Exception raised.
@@ -47,8 +51,8 @@ private:
     std::unique_ptr<Destino> destino;
     QString impresora;
     QString titulo;
-    QString papel; // the queue's name of the paper ("media")
-    std::unique_ptr<QTemporaryFile> temporal;
+    QString papel;                    // the queue's name of the paper ("media")
+    std::unique_ptr<FlujoCups> flujo; // the document on its way to the queue
     int numero = 0;
     bool perdido = false;
     QElapsedTimer ultimaConsulta;
