@@ -163,15 +163,13 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
     perdido = false;
 
     // The queue as CUPS knows it (a printer found on the network gets its
-    // queue here), and a connection of the job's own to it.
+    // queue here), and a connection of the job's own to the scheduler.
     const QByteArray cola = impresora.toUtf8();
     destino = std::make_unique<Destino>();
     destino->destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, cola.constData(), nullptr);
-    if (destino->destino) {
-        char recurso[1024] = {};
-        destino->conexion = cupsConnectDest(destino->destino, CUPS_DEST_FLAGS_NONE, 30000, nullptr,
-                                            recurso, sizeof recurso, nullptr, nullptr);
-    }
+    if (destino->destino)
+        destino->conexion = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                                         cupsEncryption(), 1, 30000, nullptr);
     if (destino->conexion)
         destino->info = cupsCopyDestInfo(destino->conexion, destino->destino);
     if (!destino->info) {
