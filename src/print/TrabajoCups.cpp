@@ -2,6 +2,7 @@
 
 #include "platform/Excepciones.h"
 #include "print/TextoUltimoError.h"
+#include "texts/Textos.h"
 
 #include <QIODevice>
 #include <QPageSize>
@@ -30,34 +31,45 @@ QString NombreMedio(const QPageLayout& pagina) {
 }
 
 // The state of job `numero` (IPP_JSTATE_*), or 0 when the scheduler does not
-// know it; `motivo` receives the scheduler's words for it.
+// know it; `motivo` receives, for a job withdrawn or unknown, why in words.
 int EstadoTrabajo(int numero, QString& motivo) {
     ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(numero);
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    static const char* const atributos[] = {"job-state", "job-state-message", "job-state-reasons"};
-    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+    static const char* const atributos[] = {"job-state", "job-state-message"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                   atributos);
     ipp_t* respuesta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
     if (!respuesta || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        // The scheduler's own sentence ("Job #7 does not exist.").
         motivo = UltimoErrorCups();
         ippDelete(respuesta);
+        if (motivo.isEmpty())
+            motivo = TextoEstadoTrabajo(numero, 0, QString());
         return 0;
     }
     int estado = 0;
     if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-state", IPP_TAG_ENUM))
         estado = ippGetInteger(a, 0);
-    motivo.clear();
+    QString mensaje;
     if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-state-message", IPP_TAG_TEXT))
-        motivo = QString::fromUtf8(ippGetString(a, 0, nullptr));
-    if (motivo.isEmpty()) {
-        if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-state-reasons", IPP_TAG_KEYWORD))
-            motivo = QString::fromUtf8(ippGetString(a, 0, nullptr));
-    }
+        mensaje = QString::fromUtf8(ippGetString(a, 0, nullptr));
     ippDelete(respuesta);
+    motivo = TextoEstadoTrabajo(numero, estado, mensaje);
     return estado;
+}
+
+// Releases the held job `numero`: false when the scheduler refused.
+bool Libera(int numero) {
+    ipp_t* pedido = ippNewRequest(IPP_OP_RELEASE_JOB);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(numero);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/jobs"));
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
 bool Retirado(int estado) {
@@ -178,10 +190,14 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
         return;
     }
 
-    // The copies are pages of the job: the queue prints it once.
+    // The copies are pages of the job: the queue prints it once. The job is
+    // held until its document is whole: the scheduler drops a job that waits
+    // for its document longer than its timeout (15 minutes, even while the
+    // document arrives), but not a held one.
     cups_option_t* opciones = nullptr;
     int n = 0;
     n = cupsAddOption("copies", "1", n, &opciones);
+    n = cupsAddOption("job-hold-until", "indefinite", n, &opciones);
     const QByteArray medio = papel.toUtf8();
     if (!medio.isEmpty())
         n = cupsAddOption("media", medio.constData(), n, &opciones);
@@ -227,8 +243,6 @@ bool TrabajoCups::SigueEnCola() {
     const int estado = EstadoTrabajo(numero, motivo);
     if (!Retirado(estado))
         return true;
-    if (motivo.isEmpty())
-        motivo = QStringLiteral("Job #%1 was withdrawn from the queue.").arg(numero);
     FijaUltimoError(motivo);
     return false;
 }
@@ -294,14 +308,33 @@ void TrabajoCups::EndDoc() {
     // A job withdrawn while it was waiting still takes its document: only the
     // queue's word on the job tells whether it will be printed.
     QString motivo;
-    if (Retirado(EstadoTrabajo(numero, motivo))) {
-        if (motivo.isEmpty())
-            motivo = QStringLiteral("Job #%1 was withdrawn from the queue.").arg(numero);
+    if (Retirado(EstadoTrabajo(numero, motivo)))
         Falla(motivo);
+    // The document is whole: the job may print.
+    if (!Libera(numero)) {
+        const QString error = UltimoErrorCups();
+        Falla(Retirado(EstadoTrabajo(numero, motivo)) ? motivo : error);
     }
     SueltaFlujo();
     numero = 0;
     destino.reset();
+}
+
+QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje) {
+    int id = 0;
+    if (estado == IPP_JSTATE_CANCELED)
+        id = 190;
+    else if (estado == IPP_JSTATE_ABORTED)
+        id = 191;
+    else if (estado == 0)
+        id = 192;
+    if (id == 0)
+        return mensaje;
+    QString texto = TextoIdioma(id).arg(numero);
+    // The scheduler's sentence adds the cause; a bare keyword says nothing more.
+    if (mensaje.contains(QLatin1Char(' ')))
+        texto += QLatin1Char(' ') + mensaje;
+    return texto;
 }
 
 CapacidadesCopias LeeCapacidadesCopias(const QString& impresora) {
