@@ -331,9 +331,10 @@ QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje) {
     if (id == 0)
         return mensaje;
     QString texto = TextoIdioma(id).arg(numero);
-    // The scheduler's sentence adds the cause; a bare keyword says nothing more.
-    if (mensaje.contains(QLatin1Char(' ')))
-        texto += QLatin1Char(' ') + mensaje;
+    // The scheduler's sentence gives the cause of an abort ("Job submission
+    // timed out."); a bare keyword says nothing more.
+    if (estado == IPP_JSTATE_ABORTED && mensaje.trimmed().contains(QLatin1Char(' ')))
+        texto += QLatin1Char(' ') + mensaje.trimmed();
     return texto;
 }
 

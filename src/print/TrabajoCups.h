@@ -60,9 +60,9 @@ private:
 
 // Why a job of the queue will not be printed, in words of the interface
 // language: job `numero` in state `estado` (IPP_JSTATE_*; 0 when the
-// scheduler no longer knows the job), followed by the scheduler's own
-// `mensaje` (job-state-message) when it is a sentence. Other states give
-// `mensaje` unchanged.
+// scheduler no longer knows the job); an aborted job's sentence is followed by
+// the scheduler's own `mensaje` (job-state-message) when that is a sentence
+// too. Other states give `mensaje` unchanged.
 QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje);
 
 // What a printer offers for copies: several copies at once, and collated copies.
