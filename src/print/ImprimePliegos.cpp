@@ -207,6 +207,16 @@ void TFFolimatic::Imprimir1Click() {
     }
 }
 
+bool TFFolimatic::DetieneImpresion() {
+    if (!trabajoImpresion)
+        return false;
+    FijaDetener(1);
+    if (trabajoImpresion->Printing())
+        trabajoImpresion->Abort();
+    RestauraValores(label_vector);
+    return true;
+}
+
 void TFFolimatic::SpeedButton3Click() {
     FijaDetener(1);
     PProgress->hide();
@@ -286,11 +296,23 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
         }
 
+        // The run goes on while its job is open. A job that was lost ends the
+        // run with its reason; a job withdrawn by a command that closed the
+        // project (DetieneImpresion) ends it quietly.
+        auto sigue = [&trabajo] {
+            if (trabajo->Printing())
+                return true;
+            if (trabajo->Perdido())
+                throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
+            return false;
+        };
+
         std::int64_t k = 1;
         bool paginaImpresa = false;
         bool algoImpreso = false;
+        bool retirado = false;
         for (std::int32_t pasada = 0; pasada < pasadas; ++pasada) {
-            if (DetenerActivo() || !trabajo->Printing())
+            if (DetenerActivo() || !sigue())
                 break;
             // Every pass starts again at the range's first sheet.
             for (MyLabel* e : label_vector) {
@@ -308,15 +330,24 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                 for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
                     if (DetenerActivo())
                         break;
-                    if (!trabajo->Printing())
-                        throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") +
-                                        TextoUltimoError());
+                    if (!sigue()) {
+                        retirado = true;
+                        break;
+                    }
                     progreso.Muestra(textoProgreso(QString::number(k)));
                     hoja.MensajesPendientes();
+                    if (!sigue()) {
+                        retirado = true;
+                        break;
+                    }
                     if (paginaImpresa)
                         trabajo->NewPage();
                     if (fondo && !DetenerActivo()) {
                         hoja.MensajesPendientes();
+                        if (!sigue()) {
+                            retirado = true;
+                            break;
+                        }
                         fondo->Imprime();
                         algoImpreso = true;
                     }
@@ -329,7 +360,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                     paginaImpresa = true;
                     algoImpreso = true;
                 }
-                if (DetenerActivo()) {
+                if (DetenerActivo() || retirado) {
                     detenido = true;
                     break;
                 }
