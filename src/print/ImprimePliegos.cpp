@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -106,12 +107,17 @@ public:
         : ventana(v), previo(v.LabelProgreso->text()), minimo(v.PProgress->minimumSize()),
           maximo(v.PProgress->maximumSize()), minimoTexto(v.LabelProgreso->minimumSize()),
           maximoTexto(v.LabelProgreso->maximumSize()) {
+        // Sized from the longest text itself, not from the label's present
+        // size: a panel that was never shown has not been laid out yet.
         ventana.LabelProgreso->setText(textoMasLargo);
+        ventana.LabelProgreso->setMinimumSize(0, 0);
+        ventana.LabelProgreso->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->sizeHint());
         ventana.PProgress->setMinimumSize(0, 0);
         ventana.PProgress->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        ventana.PProgress->adjustSize();
-        ventana.PProgress->setFixedSize(ventana.PProgress->size());
-        ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->size());
+        if (QLayout* distribucion = ventana.PProgress->layout())
+            distribucion->activate();
+        ventana.PProgress->setFixedSize(ventana.PProgress->sizeHint());
         ventana.PProgress->move(0, 0);
         ventana.PProgress->show();
         ventana.PProgress->raise();

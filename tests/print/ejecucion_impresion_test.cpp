@@ -245,6 +245,42 @@ TEST_F(Ejecucion, DuranteLaImpresionLosControlesEstanDesactivados) {
     EXPECT_EQ(v.LabelProgreso->text(), QString()); // its caption as before
 }
 
+TEST_F(Ejecucion, ElTextoDelProgresoSeMuestraEnteroEnCadaIdioma) {
+    for (std::int32_t idioma : {0, 1, 2}) {
+        SCOPED_TRACE(idioma);
+        // The first run of a new window, in each language.
+        NuevaVentana();
+        EligeIdioma(idioma);
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        numero->Hasta = 200000;
+        v.Edit10->setText(QStringLiteral("100000"));
+        UsaPrueba();
+        const QString largo = TextoIdioma(117) + QStringLiteral(" 99999 ") + TextoIdioma(118) +
+                              QStringLiteral(" 100000");
+        int vistos = 0;
+        Espia([&] {
+            if (!v.PProgress->isVisible() || vistos++ > 0)
+                return;
+            QLabel* l = v.LabelProgreso;
+            const int ancho = l->contentsRect().width();
+            // The text shown, and the longest text of the run, fit the label
+            // whole; the Cancel button keeps its own size.
+            EXPECT_TRUE(l->text().startsWith(TextoIdioma(117) + QStringLiteral(" 1 ")))
+                << l->text().toStdString();
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), ancho);
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(largo), ancho) << largo.toStdString();
+            EXPECT_LE(v.SpeedButton3->width(), v.SpeedButton3->sizeHint().width());
+            EXPECT_TRUE(v.PProgress->rect().contains(v.SpeedButton3->geometry()));
+        });
+        v.ImprimePliegos(1, 2, 1, true);
+        espia.stop();
+        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+        EXPECT_GT(vistos, 0);
+        EXPECT_EQ(prueba->paginas.size(), 2u);
+    }
+}
+
 TEST_F(Ejecucion, CancelarEnviaLasPaginasHechas) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("6"));
