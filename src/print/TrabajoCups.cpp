@@ -4,10 +4,13 @@
 #include "print/TextoUltimoError.h"
 #include "texts/Textos.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QPageSize>
 #include <QSizeF>
+#include <QTimer>
 #include <cups/cups.h>
+#include <functional>
 
 namespace {
 
@@ -78,44 +81,40 @@ bool Retirado(int estado) {
 
 } // namespace
 
-// The document of a job on its way to the scheduler: what the PDF writer
-// writes goes into the open Send-Document request of the job's connection, in
-// blocks, so that the scheduler holds the pages made so far. A write that the
-// scheduler refuses fails, and so does every write after it.
+// The document of a job on its way to the scheduler. What the PDF writer
+// writes is held back until two blocks are there; then the job's document
+// request is opened (`empieza`) and everything but the last block goes into it,
+// so that the scheduler holds the pages made so far and at most two blocks
+// wait in memory. While the run stands still (a question left open), a byte
+// of the block held back goes out every second, so that the scheduler does
+// not close the request for want of data. A write that the scheduler refuses
+// fails, and so does every write after it.
 class FlujoCups : public QIODevice {
 public:
-    explicit FlujoCups(http_t* conexion) : conexion(conexion) {
-        bloque.reserve(tamanoBloque);
+    FlujoCups(http_t* conexion, std::function<bool()> empieza)
+        : conexion(conexion), empieza(std::move(empieza)) {
+        pendiente.reserve(2 * tamanoBloque);
+        latido.setInterval(intervaloLatidoMs);
+        QObject::connect(&latido, &QTimer::timeout, this, [this] { Late(); });
         open(QIODevice::WriteOnly);
     }
     bool isSequential() const override { return true; }
 
-    // Hands the block held back to the scheduler: false when it was refused.
-    bool Vacia() {
-        if (fallido || descartado)
-            return false;
-        if (bloque.isEmpty())
-            return true;
-        if (cupsWriteRequestData(conexion, bloque.constData(),
-                                 static_cast<size_t>(bloque.size())) != HTTP_STATUS_CONTINUE) {
-            fallido = true;
-            motivo = UltimoErrorCups();
-            if (motivo.isEmpty())
-                motivo = QStringLiteral("The print scheduler did not take the document.");
-            setErrorString(motivo);
-            return false;
-        }
-        enviados += bloque.size();
-        bloque.clear();
-        return true;
-    }
+    // Hands everything held back to the scheduler, opening the document
+    // request if it is not open yet: false when it was refused.
+    bool Vacia() { return Envia(pendiente.size()); }
     // From now on what is written is dropped: the job is being withdrawn.
-    void Descarta() { descartado = true; }
+    void Descarta() {
+        descartado = true;
+        latido.stop();
+    }
     bool Fallido() const { return fallido; }
+    bool Empezado() const { return empezado; }
     const QString& Motivo() const { return motivo; }
     qint64 Enviados() const { return enviados; }
 
     static constexpr qsizetype tamanoBloque = 64 * 1024;
+    static constexpr int intervaloLatidoMs = 1000;
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -124,16 +123,58 @@ protected:
             return n;
         if (fallido)
             return -1;
-        bloque.append(datos, static_cast<qsizetype>(n));
-        if (bloque.size() >= tamanoBloque && !Vacia())
+        pendiente.append(datos, static_cast<qsizetype>(n));
+        if (pendiente.size() >= 2 * tamanoBloque && !Envia(pendiente.size() - tamanoBloque))
             return -1;
         return n;
     }
 
 private:
+    // Sends the first `n` bytes held back.
+    bool Envia(qsizetype n) {
+        if (fallido || descartado)
+            return false;
+        if (!empezado) {
+            if (!empieza())
+                return Falla();
+            empezado = true;
+            latido.start();
+        }
+        if (n > 0 && cupsWriteRequestData(conexion, pendiente.constData(),
+                                          static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE)
+            return Falla();
+        pendiente.remove(0, n);
+        enviados += n;
+        ultimoEnvio.start();
+        return true;
+    }
+    // One byte, straight to the scheduler, when nothing went out for a while.
+    void Late() {
+        if (fallido || descartado || pendiente.size() < 2 ||
+            (ultimoEnvio.isValid() && ultimoEnvio.elapsed() < intervaloLatidoMs))
+            return;
+        if (!Envia(1) || httpFlushWrite(conexion) < 0)
+            Falla();
+    }
+    bool Falla() {
+        if (!fallido) {
+            fallido = true;
+            motivo = UltimoErrorCups();
+            if (motivo.isEmpty())
+                motivo = QStringLiteral("The print scheduler did not take the document.");
+            setErrorString(motivo);
+        }
+        latido.stop();
+        return false;
+    }
+
     http_t* conexion;
-    QByteArray bloque;
+    std::function<bool()> empieza;
+    QByteArray pendiente;
+    QTimer latido;
+    QElapsedTimer ultimoEnvio;
     qint64 enviados = 0;
+    bool empezado = false;
     bool fallido = false;
     bool descartado = false;
     QString motivo;
@@ -213,16 +254,14 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
         return;
     }
 
-    // The job's one document, opened now and written as the pages are made.
-    if (cupsStartDestDocument(destino->conexion, destino->destino, destino->info, numero,
-                              nombre.constData(), CUPS_FORMAT_PDF, 0, nullptr,
-                              1) != HTTP_STATUS_CONTINUE) {
-        const QString motivo = UltimoErrorCups();
-        Retira();
-        FijaUltimoError(motivo);
-        return;
-    }
-    flujo = std::make_unique<FlujoCups>(destino->conexion);
+    // The job's one document, opened with its first pages and written as the
+    // pages are made.
+    flujo = std::make_unique<FlujoCups>(destino->conexion, [this] {
+        const QByteArray documento = titulo.toUtf8();
+        return cupsStartDestDocument(destino->conexion, destino->destino, destino->info, numero,
+                                     documento.constData(), CUPS_FORMAT_PDF, 0, nullptr,
+                                     1) == HTTP_STATUS_CONTINUE;
+    });
     FijaDispositivo(flujo.get());
     TrabajoPdf::BeginDoc(titulo);
     if (!TrabajoPdf::Printing()) {
@@ -286,7 +325,7 @@ void TrabajoCups::Abort() {
     Retira();
 }
 
-void TrabajoCups::Falla(const QString& motivo) {
+void TrabajoCups::Falla(QString motivo) {
     Retira();
     FijaUltimoError(motivo);
     throw Exception(motivo);

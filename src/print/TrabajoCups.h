@@ -45,7 +45,8 @@ private:
     // Withdraws the job from the queue, if there is one.
     void Retira();
     // The job could not be handed on: it is withdrawn, and Exception raised.
-    [[noreturn]] void Falla(const QString& motivo);
+    // `motivo` is a copy: it may be the stream's own text, freed on withdrawal.
+    [[noreturn]] void Falla(QString motivo);
 
     struct Destino; // the queue as CUPS describes it
     std::unique_ptr<Destino> destino;

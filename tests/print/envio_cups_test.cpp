@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -124,29 +126,53 @@ TEST_F(EnvioCups, ElDocumentoCreceEnElProgramadorMientrasSeImprime) {
     EXPECT_EQ(NumerosDe(pdf), Numeros(1, pliegos));
 }
 
-TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueElPlazoDelProgramadorNoPierdeLaImpresion) {
-    // The scheduler drops a job that waits two seconds for its document.
-    Prepara({QStringLiteral("MultipleOperationTimeout 2")});
+TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpresion) {
+    // The scheduler drops a job that waits two seconds for its document, and
+    // closes a request that sends nothing for three.
+    Prepara({QStringLiteral("MultipleOperationTimeout 2"), QStringLiteral("Timeout 3")});
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("5"));
     numero->Hasta = 5;
+    // A background of noise: its picture alone opens the document on page 1.
+    QRandomGenerator azar(7);
+    v.bmpFondo = std::make_unique<QImage>(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            v.bmpFondo->setPixel(x, y, azar.generate() | 0xff000000u);
+    v.fondoCargado = 1;
+    v.IncluirImagen->setChecked(true);
+    v.borde_left = v.borde_top = 1000;
     // On the third page a question stays open for fifteen seconds, the menus
-    // working as usual: the scheduler looks for such jobs every few seconds.
+    // working as usual: the scheduler looks for late jobs every few seconds.
     bool abierta = false;
+    qint64 recibido = 0;
     Espia([&] {
         if (abierta || v.LabelProgreso->text() != QStringLiteral("Imprimiendo 3 de 5"))
             return;
         abierta = true;
+        recibido = programador->MayorEnCola();
         QEventLoop pregunta;
         QTimer::singleShot(15000, &pregunta, &QEventLoop::quit);
         pregunta.exec();
     });
     v.ImprimePliegos(1, 5, 1, true);
     ASSERT_TRUE(abierta);
+    EXPECT_GE(recibido, 64 * 1024) << "the document was open during the question";
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     const QString pdf = EsperaSalida();
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
     EXPECT_EQ(NumerosDe(pdf), Numeros(1, 5));
+    // The background is in the document once, for every page.
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList lineas =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(lineas.size(), 5);
+    QSet<QString> objetos;
+    for (const QString& l : lineas)
+        objetos << l.simplified().split(' ')[10];
+    EXPECT_EQ(objetos.size(), 1);
 }
 
 } // namespace
