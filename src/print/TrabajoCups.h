@@ -1,11 +1,13 @@
 #pragma once
 // A print job on a CUPS queue. The job is created on the queue when it begins
-// (so a queue that is missing or refuses jobs fails there), and its document is
-// opened on the queue at once: the PDF goes to the scheduler as its pages are
-// made, over a connection of the job's own, so that a long run never leaves
-// the job waiting for its document and needs no room for the whole run on
-// disk. Every step's answer is checked, so a job that CUPS refuses is
-// reported, not taken for printed. Abort withdraws the job from the queue.
+// (so a queue that is missing or refuses jobs fails there), held until its
+// document is whole (the scheduler drops a job that waits for its document
+// longer than its timeout, but not a held one) and released at the end. The
+// PDF goes to the scheduler as its pages are made, over a connection of the
+// job's own, so that the run needs no room for itself on disk; while the run
+// stands still, a byte at a time keeps the request alive. Every step's answer
+// is checked, so a job that CUPS refuses is reported, not taken for printed.
+// Abort withdraws the job from the queue.
 #include "print/TrabajoImpresion.h"
 
 #include <QElapsedTimer>
