@@ -16,7 +16,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <cups/cups.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 class ProgramadorPropio {
@@ -75,6 +77,8 @@ public:
                                         QFileDevice::ExeOther);
 
         cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that dies (a crash, ctest's timeout) takes its scheduler along.
+        cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         cupsd.start(QStringLiteral("cupsd"),
                     {QStringLiteral("-f"), QStringLiteral("-c"),
                      raiz + QStringLiteral("/cupsd.conf"), QStringLiteral("-s"),
