@@ -229,6 +229,11 @@ public:
     void ImprimeEtiquetas();
     void SiguientePliego();
     QString verificaLabels();
+    // A command that closes the project stops the run in progress as Cancel
+    // does, but withdrawing its job: the labels are back on their first
+    // values and the run ends at its next step without a message. False when
+    // no run is in progress.
+    bool DetieneImpresion();
     // (end of printing)
 
     // --- Variable-data lists and resizing picture labels (app/ListasVariables.cpp) ---

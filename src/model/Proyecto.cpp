@@ -64,6 +64,10 @@ int TFFolimatic::GuardarComo() {
 }
 
 bool TFFolimatic::CierraProyecto() {
+    // A print run in progress stops first: its job is withdrawn and the
+    // labels saved below carry their first values, not those of the sheet
+    // being printed.
+    DetieneImpresion();
     if (PreguntaGuardar() == plataforma::idCancel)
         return false;
     FijaDetener(1); // a print run in progress stops

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -106,12 +107,17 @@ public:
         : ventana(v), previo(v.LabelProgreso->text()), minimo(v.PProgress->minimumSize()),
           maximo(v.PProgress->maximumSize()), minimoTexto(v.LabelProgreso->minimumSize()),
           maximoTexto(v.LabelProgreso->maximumSize()) {
+        // Sized from the longest text itself, not from the label's present
+        // size: a panel that was never shown has not been laid out yet.
         ventana.LabelProgreso->setText(textoMasLargo);
+        ventana.LabelProgreso->setMinimumSize(0, 0);
+        ventana.LabelProgreso->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->sizeHint());
         ventana.PProgress->setMinimumSize(0, 0);
         ventana.PProgress->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        ventana.PProgress->adjustSize();
-        ventana.PProgress->setFixedSize(ventana.PProgress->size());
-        ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->size());
+        if (QLayout* distribucion = ventana.PProgress->layout())
+            distribucion->activate();
+        ventana.PProgress->setFixedSize(ventana.PProgress->sizeHint());
         ventana.PProgress->move(0, 0);
         ventana.PProgress->show();
         ventana.PProgress->raise();
@@ -207,6 +213,16 @@ void TFFolimatic::Imprimir1Click() {
     }
 }
 
+bool TFFolimatic::DetieneImpresion() {
+    if (!trabajoImpresion)
+        return false;
+    FijaDetener(1);
+    if (trabajoImpresion->Printing())
+        trabajoImpresion->Abort();
+    RestauraValores(label_vector);
+    return true;
+}
+
 void TFFolimatic::SpeedButton3Click() {
     FijaDetener(1);
     PProgress->hide();
@@ -286,11 +302,23 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
         }
 
+        // The run goes on while its job is open. A job that was lost ends the
+        // run with its reason; a job withdrawn by a command that closed the
+        // project (DetieneImpresion) ends it quietly.
+        auto sigue = [&trabajo] {
+            if (trabajo->Printing())
+                return true;
+            if (trabajo->Perdido())
+                throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
+            return false;
+        };
+
         std::int64_t k = 1;
         bool paginaImpresa = false;
         bool algoImpreso = false;
+        bool retirado = false;
         for (std::int32_t pasada = 0; pasada < pasadas; ++pasada) {
-            if (DetenerActivo() || !trabajo->Printing())
+            if (DetenerActivo() || !sigue())
                 break;
             // Every pass starts again at the range's first sheet.
             for (MyLabel* e : label_vector) {
@@ -308,15 +336,24 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                 for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
                     if (DetenerActivo())
                         break;
-                    if (!trabajo->Printing())
-                        throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") +
-                                        TextoUltimoError());
+                    if (!sigue()) {
+                        retirado = true;
+                        break;
+                    }
                     progreso.Muestra(textoProgreso(QString::number(k)));
                     hoja.MensajesPendientes();
+                    if (!sigue()) {
+                        retirado = true;
+                        break;
+                    }
                     if (paginaImpresa)
                         trabajo->NewPage();
                     if (fondo && !DetenerActivo()) {
                         hoja.MensajesPendientes();
+                        if (!sigue()) {
+                            retirado = true;
+                            break;
+                        }
                         fondo->Imprime();
                         algoImpreso = true;
                     }
@@ -329,7 +366,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                     paginaImpresa = true;
                     algoImpreso = true;
                 }
-                if (DetenerActivo()) {
+                if (DetenerActivo() || retirado) {
                     detenido = true;
                     break;
                 }

@@ -1,16 +1,20 @@
 #pragma once
 // A print job on a CUPS queue. The job is created on the queue when it begins
-// (so a queue that is missing or refuses jobs fails there), its pages are drawn
-// into a PDF file of its own, and the file is handed to the queue when it ends;
-// every step's answer is checked, so a job that CUPS refuses is reported, not
-// taken for printed. Abort withdraws the job from the queue.
+// (so a queue that is missing or refuses jobs fails there), held until its
+// document is whole (the scheduler drops a job that waits for its document
+// longer than its timeout, but not a held one) and released at the end. The
+// PDF goes to the scheduler as its pages are made, over a connection of the
+// job's own, so that the run needs no room for itself on disk; while the run
+// stands still, a byte at a time keeps the request alive. Every step's answer
+// is checked, so a job that CUPS refuses is reported, not taken for printed.
+// Abort withdraws the job from the queue.
 #include "print/TrabajoImpresion.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
-class QTemporaryFile;
+class FlujoCups;
 
 class TrabajoCups : public TrabajoPdf {
 public:
@@ -29,6 +33,8 @@ public:
 
     // The job's number on the queue; 0 while none is open.
     int Numero() const { return numero; }
+    // The bytes of the document handed to the scheduler so far.
+    qint64 Enviados() const;
 
     static constexpr int intervaloMs = 100;
 
@@ -36,23 +42,31 @@ private:
     // Asks the queue whether the job still waits for its pages; false when it
     // was cancelled, aborted or removed (the reason is recorded).
     bool SigueEnCola();
-    // Forgets the job's PDF file (deleting it).
-    void SueltaTemporal();
+    // Closes the job's connection and forgets its document stream.
+    void SueltaFlujo();
     // Withdraws the job from the queue, if there is one.
     void Retira();
     // The job could not be handed on: it is withdrawn, and Exception raised.
-    [[noreturn]] void Falla(const QString& motivo);
+    // `motivo` is a copy: it may be the stream's own text, freed on withdrawal.
+    [[noreturn]] void Falla(QString motivo);
 
     struct Destino; // the queue as CUPS describes it
     std::unique_ptr<Destino> destino;
     QString impresora;
     QString titulo;
-    QString papel; // the queue's name of the paper ("media")
-    std::unique_ptr<QTemporaryFile> temporal;
+    QString papel;                    // the queue's name of the paper ("media")
+    std::unique_ptr<FlujoCups> flujo; // the document on its way to the queue
     int numero = 0;
     bool perdido = false;
     QElapsedTimer ultimaConsulta;
 };
+
+// Why a job of the queue will not be printed, in words of the interface
+// language: job `numero` in state `estado` (IPP_JSTATE_*; 0 when the
+// scheduler no longer knows the job); an aborted job's sentence is followed by
+// the scheduler's own `mensaje` (job-state-message) when that is a sentence
+// too. Other states give `mensaje` unchanged.
+QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje);
 
 // What a printer offers for copies: several copies at once, and collated copies.
 struct CapacidadesCopias {

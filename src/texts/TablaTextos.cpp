@@ -197,6 +197,10 @@ constexpr Par ListaES[] = {
     {187, u"Se produjo un error al procesar el archivo CSV."},
     {188, u"Advertencia!"},
     {189, u"Programa Folimatic de Impresos."},
+    // Why a print job will not be printed (%1: the job's number).
+    {190, u"El trabajo de impresión %1 fue cancelado."},
+    {191, u"El trabajo de impresión %1 fue interrumpido por el sistema de impresión."},
+    {192, u"El trabajo de impresión %1 ya no está en la cola de impresión."},
 };
 
 // English.
@@ -381,6 +385,9 @@ constexpr Par ListaEN[] = {
     {187, u"An error occurred while processing the CSV file."},
     {188, u"Warning!"},
     {189, u"Software for Numbering Printed Works."},
+    {190, u"Print job %1 was cancelled."},
+    {191, u"Print job %1 was aborted by the print system."},
+    {192, u"Print job %1 is no longer in the print queue."},
 };
 
 // French.
@@ -564,6 +571,9 @@ constexpr Par ListaFR[] = {
     {187, u"Une erreur s’est produite lors du traitement du fichier CSV."},
     {188, u"Avertissement!"},
     {189, u"Logiciel pour numérotation des travaux imprimés."},
+    {190, u"La tâche d’impression %1 a été annulée."},
+    {191, u"La tâche d’impression %1 a été interrompue par le système d’impression."},
+    {192, u"La tâche d’impression %1 n’est plus dans la file d’impression."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

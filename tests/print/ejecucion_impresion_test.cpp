@@ -247,6 +247,42 @@ TEST_F(Ejecucion, DuranteLaImpresionLosControlesEstanDesactivados) {
     EXPECT_EQ(v.LabelProgreso->text(), QString()); // its caption as before
 }
 
+TEST_F(Ejecucion, ElTextoDelProgresoSeMuestraEnteroEnCadaIdioma) {
+    for (std::int32_t idioma : {0, 1, 2}) {
+        SCOPED_TRACE(idioma);
+        // The first run of a new window, in each language.
+        NuevaVentana();
+        EligeIdioma(idioma);
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        numero->Hasta = 200000;
+        v.Edit10->setText(QStringLiteral("100000"));
+        UsaPrueba();
+        const QString largo = TextoIdioma(117) + QStringLiteral(" 99999 ") + TextoIdioma(118) +
+                              QStringLiteral(" 100000");
+        int vistos = 0;
+        Espia([&] {
+            if (!v.PProgress->isVisible() || vistos++ > 0)
+                return;
+            QLabel* l = v.LabelProgreso;
+            const int ancho = l->contentsRect().width();
+            // The text shown, and the longest text of the run, fit the label
+            // whole; the Cancel button keeps its own size.
+            EXPECT_TRUE(l->text().startsWith(TextoIdioma(117) + QStringLiteral(" 1 ")))
+                << l->text().toStdString();
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), ancho);
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(largo), ancho) << largo.toStdString();
+            EXPECT_LE(v.SpeedButton3->width(), v.SpeedButton3->sizeHint().width());
+            EXPECT_TRUE(v.PProgress->rect().contains(v.SpeedButton3->geometry()));
+        });
+        v.ImprimePliegos(1, 2, 1, true);
+        espia.stop();
+        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+        EXPECT_GT(vistos, 0);
+        EXPECT_EQ(prueba->paginas.size(), 2u);
+    }
+}
+
 TEST_F(Ejecucion, CancelarEnviaLasPaginasHechas) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("6"));
@@ -470,34 +506,72 @@ TEST_F(Ejecucion, ElFondoSeImprimeEnCadaPaginaYSeGuardaUnaVez) {
               2);
 }
 
-TEST_F(Ejecucion, CerrarElProyectoDuranteLaImpresionLaDetiene) {
-    auto& v = ventana();
-    v.Edit10->setText(QStringLiteral("20"));
-    // Go on with the short list; do not save the changed project when closing.
-    guion().respuestasCaja = {plataforma::idYes, plataforma::idNo};
-    TrabajoPrueba* t = UsaPrueba();
-    bool cerrado = false;
-    Espia([&] {
-        if (!cerrado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
-            cerrado = true;
-            v.Cerrar1->trigger();
+TEST_F(Ejecucion, CerrarNuevoYAbrirDuranteLaImpresionLaDetienenSinError) {
+    const QString ejemplo = QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc");
+    struct Caso {
+        const char* nombre;
+        QAction* TFFolimatic::*orden;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"Cerrar", &TFFolimatic::Cerrar1, false},
+        {"Nuevo", &TFFolimatic::Nuevo1, false},
+        {"Abrir", &TFFolimatic::Abrir1, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        v.Edit10->setText(QStringLiteral("20"));
+        numero->Hasta = 20;
+        // The changed project is saved when the command asks.
+        const QString guardado = carpeta.filePath(QStringLiteral("%1.fmc").arg(c.nombre));
+        v.rutaProyecto = guardado;
+        v.MarcaModificado();
+        guion().respuestasCaja = {plataforma::idYes};
+        if (c.abre)
+            guion().archivosAbrir = {ejemplo};
+        mensajes.clear();
+        TrabajoPrueba* t = UsaPrueba();
+        bool dado = false;
+        Espia([&] {
+            if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+                dado = true;
+                (v.*c.orden)->trigger();
+            }
+        });
+        v.Imprimir1Click();
+        espia.stop();
+        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(dado);
+        // Stopped as Cancel stops, the job withdrawn instead of sent, and no
+        // error box: the user asked for it.
+        EXPECT_TRUE(t->abortado);
+        EXPECT_FALSE(t->terminado);
+        EXPECT_EQ(t->paginas.size(), 2u);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        EXPECT_TRUE(v.Imprimir1->isEnabled());
+        EXPECT_TRUE(v.BitBtn1->isEnabled());
+        EXPECT_TRUE(v.PageControl1->isEnabled());
+        EXPECT_FALSE(v.PProgress->isVisible());
+        // The project was saved with its labels on their first values, not on
+        // the sheet being printed.
+        QFile archivo(guardado);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = archivo.readAll();
+        EXPECT_TRUE(bytes.contains("S0001"));
+        EXPECT_FALSE(bytes.contains("S0003"));
+        if (c.abre) {
+            Espera(300); // the file opens from the message loop
+            EXPECT_EQ(v.rutaProyecto, ejemplo);
+            EXPECT_FALSE(v.label_vector.empty());
+            for (MyLabel* e : v.label_vector)
+                EXPECT_TRUE(e->isEnabled());
+        } else {
+            EXPECT_TRUE(v.label_vector.empty());
         }
-    });
-    v.Imprimir1Click();
-    EXPECT_TRUE(cerrado);
-    EXPECT_TRUE(v.label_vector.empty());
-    // The new project aborted the job: nothing more is printed or sent.
-    EXPECT_TRUE(t->abortado);
-    EXPECT_FALSE(t->terminado);
-    EXPECT_EQ(t->paginas.size(), 2u);
-    // The third page could not be started any more.
-    ASSERT_EQ(mensajes.size(), 1);
-    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
-                               QStringLiteral("\nPrinter is not currently printing"));
-    EXPECT_TRUE(v.Imprimir1->isEnabled());
-    EXPECT_TRUE(v.BitBtn1->isEnabled());
-    EXPECT_TRUE(v.PageControl1->isEnabled());
-    EXPECT_FALSE(v.PProgress->isVisible());
+    }
 }
 
 TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {

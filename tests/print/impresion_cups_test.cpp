@@ -389,6 +389,69 @@ TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
     EXPECT_TRUE(SalidasDe(titulo).isEmpty());
 }
 
+TEST_F(ImpresionCups, UnTrabajoCanceladoDesdeFueraLoDiceConPalabras) {
+    ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-cancelado-")));
+    ASSERT_TRUE(cola.creada());
+    UsaCola(cola);
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("6"));
+    const QString titulo = Titulo("cancelado");
+    int cancelado = 0;
+    Espia([&] {
+        if (cancelado || v.LabelProgreso->text() != QStringLiteral("Imprimiendo 2 de 6"))
+            return;
+        // Someone cancels the job from the queue's window.
+        cups_job_t* trabajos = nullptr;
+        const QByteArray nombre = cola.nombre().toUtf8();
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0,
+                                   CUPS_WHICHJOBS_ACTIVE);
+        if (n == 1 && cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), trabajos[0].id, 0) ==
+                          IPP_STATUS_OK)
+            cancelado = trabajos[0].id;
+        cupsFreeJobs(n, trabajos);
+        QThread::msleep(TrabajoCups::intervaloMs + 50);
+    });
+    v.Imprimir1Click();
+    ASSERT_GT(cancelado, 0);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0],
+              TextoIdioma(105) + QStringLiteral("\n") + TextoIdioma(102) +
+                  QStringLiteral("\n\nEl trabajo de impresión %1 fue cancelado.").arg(cancelado));
+    EXPECT_TRUE(SalidasDe(titulo).isEmpty());
+    EXPECT_TRUE(v.Imprimir1->isEnabled());
+}
+
+TEST(TrabajoCups, ElEstadoDeUnTrabajoRetiradoEnPalabrasDeCadaIdioma) {
+    const std::int32_t idioma = IdiomaActual;
+    struct Caso {
+        std::int32_t idioma;
+        int estado;
+        const char* mensaje;
+        const char16_t* esperado;
+    };
+    const Caso casos[] = {
+        {0, IPP_JSTATE_CANCELED, "", u"El trabajo de impresión 12 fue cancelado."},
+        {1, IPP_JSTATE_CANCELED, "Job canceled by user.", u"Print job 12 was cancelled."},
+        {2, IPP_JSTATE_CANCELED, "", u"La tâche d’impression 12 a été annulée."},
+        // A bare keyword adds nothing; the scheduler's sentence gives the cause.
+        {1, IPP_JSTATE_ABORTED, "processing-to-stop-point",
+         u"Print job 12 was aborted by the print system."},
+        {0, IPP_JSTATE_ABORTED, "Job submission timed out.",
+         u"El trabajo de impresión 12 fue interrumpido por el sistema de impresión. Job "
+         u"submission timed out."},
+        {2, 0, "", u"La tâche d’impression 12 n’est plus dans la file d’impression."},
+        // A job that still prints is not described.
+        {1, IPP_JSTATE_HELD, "job-hold-until-specified", u"job-hold-until-specified"},
+    };
+    for (const Caso& c : casos) {
+        IdiomaActual = c.idioma;
+        EXPECT_EQ(TextoEstadoTrabajo(12, c.estado, QString::fromUtf8(c.mensaje)),
+                  QString::fromUtf16(c.esperado))
+            << c.idioma << " " << c.estado;
+    }
+    IdiomaActual = idioma;
+}
+
 TEST_F(ImpresionCups, UnaColaQueNoAceptaTrabajosFallaAlEmpezar) {
     ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-rechaza-")));
     ASSERT_TRUE(cola.creada());
