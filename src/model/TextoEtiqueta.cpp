@@ -26,6 +26,14 @@ bool TieneMarcasSuperiores(const QString& texto) {
     throw EOutOfResources(QStringLiteral("Out of system resources"));
 }
 
+// A text or font too large for any picture is refused before it is measured.
+void CompruebaTextoYFuente(const QString& texto, const QFont& fuente) {
+    const double pixelesFuente =
+        fuente.pixelSize() > 0 ? fuente.pixelSize() : fuente.pointSizeF() * 96.0 / 72.0;
+    if (texto.size() > kCaracteresMaximosTexto || !(pixelesFuente <= kLadoMaximoImagen))
+        SinRecursos();
+}
+
 qint64 Largo(const QString& a, const QString& b, const QString& c) {
     return qint64(a.size()) + b.size() + c.size();
 }
@@ -104,46 +112,34 @@ QString MyLabel::GeneraTextoVariable(const QString& item) {
     return Texto;
 }
 
-void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
-                                bool realinear) {
-    // The label's picture is cleared to the label colour (a label too large
-    // for a picture has none until it takes the size of its text).
-    if (Picture.size() != size() || Picture.isNull())
-        Picture = ImagenAdmisible(std::max(width(), 1), std::max(height(), 1))
-                      ? QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32)
-                      : QImage();
-    Picture.fill(ColorEtiqueta);
-    // A text or font too large for any picture is refused before it is measured.
-    const double pixelesFuente =
-        fuente.pixelSize() > 0 ? fuente.pixelSize() : fuente.pointSizeF() * 96.0 / 72.0;
-    if (texto.size() > kCaracteresMaximosTexto || !(pixelesFuente <= kLadoMaximoImagen))
-        SinRecursos();
+CajaTextoRotado MyLabel::MideTextoRotado(const QString& texto, const QFont& fuente,
+                                         std::int32_t angulo, bool realinear) const {
+    CompruebaTextoYFuente(texto, fuente);
 
+    CajaTextoRotado caja;
     // The angle brought into 0 to 3599 tenths of a degree.
     std::int32_t e = angulo;
     if (e >= 3600 || e <= -3600)
         e %= 3600;
     if (e < 0)
         e += 3600;
+    caja.angulo = e;
 
-    const int x0 = x(), y0 = y(), w0 = width(), h0 = height();
-
-    CanvasFont = fuente;
-    const QFont enPixeles = FuenteEnPixeles(CanvasFont);
+    const QFont enPixeles = FuenteEnPixeles(fuente);
     QImage medida(1, 1, QImage::Format_RGB32); // text is measured as it is drawn, at 96 dpi
     const QFontMetrics fm(enPixeles, &medida);
-    const int anchoTexto = fm.horizontalAdvance(texto);
-    int W = anchoTexto;
+    caja.anchoTexto = fm.horizontalAdvance(texto);
+    int W = caja.anchoTexto;
     if (enPixeles.italic())
         W += fm.horizontalAdvance(QStringLiteral("i"));
     const int H = fm.height();
+    caja.W = W;
+    caja.H = H;
+    caja.ascenso = fm.ascent();
 
-    const int lado = std::max(W, H);
-    if (!ImagenAdmisible(double(lado) + 100, double(lado) + 100))
+    caja.lado = std::max(W, H);
+    if (!ImagenAdmisible(double(caja.lado) + 100, double(caja.lado) + 100))
         SinRecursos();
-    resize(lado, lado);
-    Picture = QImage(lado + 100, lado + 100, QImage::Format_RGB32);
-    Picture.fill(ColorEtiqueta);
 
     const double t = e / 10.0 * M_PI / 180.0;
     const double c = std::cos(t), s = std::sin(t);
@@ -168,18 +164,7 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         ox = trunca(-H * s);
         oy = 0;
     }
-
-    {
-        QPainter p(&Picture);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.translate(ox, oy);
-        p.rotate(-e / 10.0); // counter-clockwise on the screen
-        p.fillRect(QRectF(0, 0, anchoTexto, H), ColorEtiqueta);
-        p.setFont(enPixeles);
-        p.setPen(CanvasFontColor);
-        // Marks above the letters (a Roman double overline) stay in the cell.
-        p.drawText(QPointF(0, fm.ascent() + BajadaLineaBase(enPixeles, texto)), texto);
-    }
+    caja.origen = QPoint(ox, oy);
 
     int ancho = 0, alto = 0;
     if (e < 900) {
@@ -204,27 +189,66 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         ancho = trunca(W * c - H * s);
         alto = trunca(H * c - W * s);
     }
-    resize(ancho, alto);
+    // The size the label takes (a widget's size is never negative).
+    caja.tamano = QSize(std::max(ancho, 0), std::max(alto, 0));
 
+    // Realigned, the label keeps its bottom, centre or right edge.
+    const int x0 = x(), y0 = y(), w0 = width(), h0 = height();
+    caja.posicion = QPoint(x0, y0);
     if (realinear) {
         const int derecha = x0 + w0, abajo = y0 + h0;
         if (e == 900) {
             if (Alignment == 1)
-                move(x(), y0 + (h0 - W) / 2);
+                caja.posicion.setY(y0 + (h0 - W) / 2);
             else if (Alignment != 2)
-                move(x(), abajo - W);
+                caja.posicion.setY(abajo - W);
         } else if (e == 2700) {
             if (Alignment == 1)
-                move(x(), y0 + (h0 - W) / 2);
+                caja.posicion.setY(y0 + (h0 - W) / 2);
             else if (Alignment == 2)
-                move(x(), abajo - W);
+                caja.posicion.setY(abajo - W);
         } else {
             if (Alignment == 1)
-                move(x0 + (w0 - ancho) / 2, y());
+                caja.posicion.setX(x0 + (w0 - ancho) / 2);
             else if (Alignment == 2)
-                move(derecha - ancho, y());
+                caja.posicion.setX(derecha - ancho);
         }
     }
+    return caja;
+}
+
+void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
+                                bool realinear) {
+    // The label's picture is cleared to the label colour (a label too large
+    // for a picture has none until it takes the size of its text).
+    if (Picture.size() != size() || Picture.isNull())
+        Picture = ImagenAdmisible(std::max(width(), 1), std::max(height(), 1))
+                      ? QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32)
+                      : QImage();
+    Picture.fill(ColorEtiqueta);
+    CompruebaTextoYFuente(texto, fuente);
+    CanvasFont = fuente;
+    const CajaTextoRotado caja = MideTextoRotado(texto, fuente, angulo, realinear);
+    ++dibujosTexto;
+
+    const QFont enPixeles = FuenteEnPixeles(CanvasFont);
+    resize(caja.lado, caja.lado);
+    Picture = QImage(caja.lado + 100, caja.lado + 100, QImage::Format_RGB32);
+    Picture.fill(ColorEtiqueta);
+    {
+        QPainter p(&Picture);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(caja.origen);
+        p.rotate(-caja.angulo / 10.0); // counter-clockwise on the screen
+        p.fillRect(QRectF(0, 0, caja.anchoTexto, caja.H), ColorEtiqueta);
+        p.setFont(enPixeles);
+        p.setPen(CanvasFontColor);
+        // Marks above the letters (a Roman double overline) stay in the cell.
+        p.drawText(QPointF(0, caja.ascenso + BajadaLineaBase(enPixeles, texto)), texto);
+    }
+    resize(caja.tamano);
+    if (caja.posicion != pos())
+        move(caja.posicion);
     update();
 }
 
