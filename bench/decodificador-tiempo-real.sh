@@ -7,7 +7,7 @@
 # Usage: decodificador-tiempo-real.sh path/to/folimatic_bench
 set -u
 bench="$1"
-filtro='EnProceso|EnDecodificador|Sobrecoste|ArranqueDelDecodificador'
+filtro='EnProceso|EnDecodificador|Sobrecoste|ArranqueDelDecodificador|CargaPdfA4'
 lista=$("$bench" --benchmark_list_tests --benchmark_filter="$filtro" 2>/dev/null) || {
     echo "cannot list the benchmarks" >&2
     exit 1

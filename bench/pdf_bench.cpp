@@ -1,5 +1,5 @@
 // The first page of an A4 PDF at print quality (600 dpi: 4959 × 7017 pixels),
-// loaded as a background picture is.
+// loaded as a background picture is (through the decoder process).
 #include "DialogosMudos.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
@@ -56,4 +56,5 @@ static void BM_CargaPdfA4Impresion(benchmark::State& state) {
     }
     plataforma::InstalaDialogos(std::move(anteriores));
 }
-BENCHMARK(BM_CargaPdfA4Impresion)->Unit(benchmark::kMillisecond);
+// Elapsed time: the page is decoded in folimatic-decode, this process waits.
+BENCHMARK(BM_CargaPdfA4Impresion)->MinTime(2)->UseRealTime()->Unit(benchmark::kMillisecond);
