@@ -11,7 +11,8 @@
 // the run and of the floor and their ratio (vs_floor, cpu_vs_floor), KB of
 // PDF per sheet (the background once included) and the process's peak memory
 // during the run and during the floor.
-// BM_MemoriaImprimePliegos: the run once at 100,000 sheets, for its memory.
+// BM_MemoriaImprimePliegos: the run once at 100,000 sheets, for its memory,
+// first of all the benchmarks.
 #include "app/Main.h"
 #include "model/MyLabel.h"
 #include "platform/Pantalla.h"
@@ -373,10 +374,18 @@ void BM_ImprimePliegos(benchmark::State& state) {
         Informa(state, "floor_KB_per_sheet", n, QFileInfo(suelo.pdf).size() / 1024.0);
         state.counters["peak_MB"] = c.picoMb;
         state.counters["floor_peak_MB"] = s.picoMb;
+        // What each adds to the memory the process held when it started.
+        state.counters["run_MB"] = c.picoMb - c.inicioMb;
+        state.counters["floor_run_MB"] = s.picoMb - s.inicioMb;
     }
 }
 
+} // namespace
+
 // The run's memory at 100,000 sheets (its time is in the counters too).
+// Registered in main_bench.cpp, to run first: the memory the other benchmarks
+// leave in the process (a decoded print-quality page alone takes 139 MB)
+// would be counted otherwise.
 void BM_MemoriaImprimePliegos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Programa programa(n);
@@ -390,12 +399,12 @@ void BM_MemoriaImprimePliegos(benchmark::State& state) {
         Informa(state, "ms_per_sheet", n, c.ms);
         Informa(state, "KB_per_sheet", n, QFileInfo(programa.pdf).size() / 1024.0);
         state.counters["peak_MB"] = c.picoMb;
-        // The window with its project (two lists of n items) before the run.
+        // The process with the window and its project (two lists of n
+        // items) before the run, and what the run adds to it.
         state.counters["start_MB"] = c.inicioMb;
+        state.counters["run_MB"] = c.picoMb - c.inicioMb;
     }
 }
-
-} // namespace
 
 // The machine is shared: the median of the repetitions is the figure.
 BENCHMARK(BM_ImprimePliegos)
@@ -410,10 +419,5 @@ BENCHMARK(BM_ImprimePliegos)
     ->Iterations(1)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemoriaImprimePliegos)
-    ->Arg(100000)
-    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

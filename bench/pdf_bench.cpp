@@ -45,6 +45,13 @@ static void BM_CargaPdfA4Impresion(benchmark::State& state) {
     auto propios = std::make_unique<DialogosMudos>();
     auto* mudos = propios.get();
     auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    // Once before the timing: the decoder started and the memory of a page
+    // taken, as after the first picture of a session.
+    {
+        QImage previa;
+        if (!CargaImagen(ruta, previa, kCalidadImpresion).ok)
+            state.SkipWithError("the page did not load");
+    }
     for (auto _ : state) {
         QImage bitmap;
         const ResultadoCarga r = CargaImagen(ruta, bitmap, kCalidadImpresion);
