@@ -2,11 +2,14 @@
 // labels would stand on screen showing them, without drawing the labels'
 // pictures; the screen gets them when it repaints and at the end of the run.
 #include "ImpresionPrueba.h"
+#include "print/Detener.h"
 #include "support/VentanaPrueba.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +131,34 @@ TEST_F(TextosEnPantalla, LaCorridaNoDibujaLasEtiquetasEnCadaPliego) {
     const QImage muestraNumero = numero->Picture, muestraTexto = texto->Picture;
     EXPECT_EQ(muestraNumero, Dibujo(numero, QStringLiteral("N 1000")));
     EXPECT_EQ(muestraTexto, Dibujo(texto, items.last()));
+}
+
+// Cancelled, the run still leaves the labels showing the last printed texts.
+TEST_F(TextosEnPantalla, CancelarDejaEnPantallaLoUltimoImpreso) {
+    auto& v = ventana();
+    MyLabel* numero = Numero(v, 1, 1, 60, 40, QStringLiteral("N "));
+    v.Edit10->setText(QStringLiteral("50"));
+    QTemporaryDir carpeta;
+    const QString pdf = carpeta.filePath(QStringLiteral("corrida.pdf"));
+    v.fabricaTrabajo = [pdf] { return std::make_unique<TrabajoPdf>(pdf, PaginaA4(), 300); };
+    const QImage alEmpezar = numero->Picture;
+    QTimer espia;
+    espia.setInterval(0);
+    QObject::connect(&espia, &QTimer::timeout, &espia, [&] {
+        if (v.LabelProgreso->text() == QStringLiteral("Imprimiendo 13 de 50"))
+            FijaDetener(1);
+    });
+    espia.start();
+    v.ImprimePliegos(1, 50, 1, true);
+    espia.stop();
+    FijaDetener(0);
+    // Twelve sheets printed, the thirteenth left blank.
+    const QStringList paginas = TextoDePaginas(pdf);
+    ASSERT_EQ(paginas.size(), 13);
+    EXPECT_TRUE(paginas[11].contains(QStringLiteral("N 0012")));
+    EXPECT_EQ(numero->Texto, QStringLiteral("N 0012"));
+    EXPECT_NE(numero->Picture, alEmpezar);
+    EXPECT_EQ(numero->Picture, Dibujo(numero, QStringLiteral("N 0012")));
 }
 
 // The printed texts stand as the labels would on screen: a centred label
