@@ -2,6 +2,7 @@
 // The process's resident memory as the kernel counts it, for the benchmarks
 // that report memory beside time.
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 // A line of /proc/self/status ("VmRSS:", "VmHWM:") in MB.
@@ -25,7 +26,11 @@ inline double PicoMb() {
     return LineaEstadoMb("VmHWM:");
 }
 
-// Starts a new peak from the resident memory of now.
-inline void ReiniciaPico() {
+// Starts a new peak from the resident memory of now, the memory freed by
+// what ran before (other benchmarks, the floor) handed back first; returns
+// the resident memory the run starts from, in MB.
+inline double ReiniciaPico() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+    return RssMb();
 }

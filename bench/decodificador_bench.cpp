@@ -204,8 +204,21 @@ static void BM_PdfA4EnDecodificador(benchmark::State& state) {
     EnDecodificador(state, Muestras::Una().pdf, int(state.range(0)));
 }
 // 0: screen quality (1819 × 2573); 1: print quality (4959 × 7017).
-BENCHMARK(BM_PdfA4EnProceso)->Arg(0)->Arg(1)->MinTime(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PdfA4EnDecodificador)->Arg(0)->Arg(1)->MinTime(3)->Unit(benchmark::kMillisecond);
+// Every figure of this file is elapsed time: through the decoder the work is
+// done in the other process, and the processor time of this one (a wait)
+// would neither compare with the decoding here nor stop the iterations.
+BENCHMARK(BM_PdfA4EnProceso)
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfA4EnDecodificador)
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_WmfEnProceso(benchmark::State& state) {
     EnProceso(state, Muestras::Una().wmf, decodificador::Formato::Wmf, 0);
@@ -213,8 +226,8 @@ static void BM_WmfEnProceso(benchmark::State& state) {
 static void BM_WmfEnDecodificador(benchmark::State& state) {
     EnDecodificador(state, Muestras::Una().wmf, 0);
 }
-BENCHMARK(BM_WmfEnProceso)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WmfEnDecodificador)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WmfEnProceso)->MinTime(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WmfEnDecodificador)->MinTime(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 static void BM_EmfEnProceso(benchmark::State& state) {
     EnProceso(state, Muestras::Una().emf, decodificador::Formato::Emf, 0);
@@ -222,8 +235,8 @@ static void BM_EmfEnProceso(benchmark::State& state) {
 static void BM_EmfEnDecodificador(benchmark::State& state) {
     EnDecodificador(state, Muestras::Una().emf, 0);
 }
-BENCHMARK(BM_EmfEnProceso)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmfEnDecodificador)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmfEnProceso)->MinTime(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmfEnDecodificador)->MinTime(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Both ways in turn within each iteration, so that the load of the machine
 // weighs on both alike: the counters give each one's mean time and the
@@ -277,7 +290,7 @@ static void BM_SobrecostePdfA4(benchmark::State& state) {
     }
     plataforma::InstalaDialogos(std::move(anteriores));
 }
-BENCHMARK(BM_SobrecostePdfA4)->Arg(0)->MinTime(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SobrecostePdfA4)->Arg(0)->MinTime(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The price of the separate process as the decoder itself tells it: the
 // whole wait for a picture, less the time the decoder says it spent reading,
@@ -343,6 +356,7 @@ static void BM_SobrecosteSegunElDecodificador(benchmark::State& state) {
 BENCHMARK(BM_SobrecosteSegunElDecodificador)
     ->DenseRange(0, 3)
     ->MinTime(3)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // Starting the decoder and decoding a small metafile: what the first picture
@@ -361,4 +375,4 @@ static void BM_ArranqueDelDecodificador(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ArranqueDelDecodificador)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArranqueDelDecodificador)->MinTime(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 // run against the best floor for the same N measured earlier in the same
 // process.
 #include "DialogosMudos.h"
+#include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "model/MyLabel.h"
 #include "platform/Dialogos.h"
@@ -46,17 +47,6 @@ constexpr int kResolucion = 1200; // the CUPS queue's resolution
 constexpr double kAnchoMm = 40, kAltoMm = 30;
 constexpr int kFotosDistintas = 40; // the rest are links to these (the same work, less disk)
 
-double PicoMb() {
-    std::ifstream estado("/proc/self/status");
-    std::string linea;
-    while (std::getline(estado, linea))
-        if (linea.rfind("VmHWM:", 0) == 0)
-            return std::stod(linea.substr(6)) / 1024.0;
-    return 0;
-}
-void ReiniciaPico() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 double MsCpu() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);

@@ -1,14 +1,18 @@
 // A print run of N A4 sheets with six labels (a number, a Code 128, a Code 39,
 // a QR code of about 40 bytes, a variable text and a variable image) over a
-// 150-dpi A4 background picture, into a PDF file:
-//   BM_ImprimePliegos: the program's own run (ImprimePliegos on an offscreen
-//     window, the job a PDF file drawn through the same page renderer);
-//   BM_SueloPdf: the floor, the same page drawn straight with QPdfWriter,
-//     libzint and libqrencode in a plain loop.
-// Counters: elapsed and processor ms per sheet, KB of PDF per sheet (the
-// background once included), the process's peak memory during the run, and
-// the run against the best floor for the same N (measured earlier in the same
-// process), elapsed and processor time.
+// 150-dpi A4 background picture, into a PDF file, against its floor:
+//   the program's own run (ImprimePliegos on an offscreen window, the job a
+//     PDF file drawn through the same page renderer);
+//   the floor, the same page drawn straight with QPdfWriter, libzint and
+//     libqrencode in a plain loop.
+// BM_ImprimePliegos runs both in each repetition, the floor first, so that
+// the load of the (shared) machine weighs on both alike; the median of the
+// repetitions is the figure. Counters: elapsed and processor ms per sheet of
+// the run and of the floor and their ratio (vs_floor, cpu_vs_floor), KB of
+// PDF per sheet (the background once included) and the process's peak memory
+// during the run and during the floor.
+// BM_MemoriaImprimePliegos: the run once at 100,000 sheets, for its memory,
+// first of all the benchmarks.
 #include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "model/MyLabel.h"
@@ -29,9 +33,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <ctime>
 #include <fstream>
-#include <map>
+#include <malloc.h>
 #include <memory>
 #include <qrencode.h>
 #include <string>
@@ -109,22 +114,8 @@ double MsCpu() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-struct Medida {
-    double msPorPliego = 0;  // elapsed
-    double cpuPorPliego = 0; // processor
-};
-std::map<int, Medida>& Suelos() {
-    static std::map<int, Medida> s;
-    return s;
-}
-
-void Informa(benchmark::State& state, int n, double ms, double cpu, const QString& pdf,
-             double pico) {
-    state.counters["ms_per_sheet"] = ms / n;
-    state.counters["cpu_ms_per_sheet"] = cpu / n;
-    state.counters["KB_per_sheet"] = QFileInfo(pdf).size() / 1024.0 / n;
-    state.counters["PDF_MB"] = QFileInfo(pdf).size() / 1048576.0;
-    state.counters["peak_MB"] = pico;
+void Informa(benchmark::State& state, const char* nombre, int n, double valor) {
+    state.counters[nombre] = valor / n;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,16 +181,24 @@ QImage CodigoQR(const QByteArray& texto, int escala) {
     return UnBit(img);
 }
 
-void BM_SueloPdf(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    QTemporaryDir carpeta;
-    const QString pdf = carpeta.filePath(QStringLiteral("suelo.pdf"));
-    const QImage fondo = Fondo();
-    QList<QImage> logos;
-    for (const QString& ruta : Logos(carpeta))
-        logos << QImage(ruta).convertToFormat(QImage::Format_RGB32);
-    for (auto _ : state) {
-        ReiniciaPico();
+// One run: elapsed and processor ms, peak MB.
+struct Corrida {
+    double ms = 0, cpu = 0, picoMb = 0;
+    double inicioMb = 0; // resident when it started
+};
+
+// The floor: the run's PDF content drawn without the program.
+class Suelo {
+public:
+    Suelo() { pdf = carpeta.filePath(QStringLiteral("suelo.pdf")); }
+    Corrida Corre(int n) {
+        // Its pictures live for its run only, as the program's do not live
+        // in the floor's.
+        const QImage fondo = Fondo();
+        QList<QImage> logos;
+        for (const QString& ruta : Logos(carpeta))
+            logos << QImage(ruta).convertToFormat(QImage::Format_RGB32);
+        const double inicio = ReiniciaPico();
         QElapsedTimer t;
         t.start();
         const double cpu0 = MsCpu();
@@ -236,124 +235,168 @@ void BM_SueloPdf(benchmark::State& state) {
                             logos[std::min(i, 4) - 1]);
             }
         }
-        const double ms = t.nsecsElapsed() / 1e6;
-        const double cpu = MsCpu() - cpu0;
-        state.SetIterationTime(ms / 1000);
-        // The best of the repetitions is the floor.
-        Medida& suelo = Suelos()[n];
-        if (suelo.msPorPliego == 0 || ms / n < suelo.msPorPliego)
-            suelo.msPorPliego = ms / n;
-        if (suelo.cpuPorPliego == 0 || cpu / n < suelo.cpuPorPliego)
-            suelo.cpuPorPliego = cpu / n;
-        Informa(state, n, ms, cpu, pdf, PicoMb());
+        return {t.nsecsElapsed() / 1e6, MsCpu() - cpu0, PicoMb(), inicio};
     }
-}
+    QString pdf;
+
+private:
+    QTemporaryDir carpeta;
+};
 
 // ---------------------------------------------------------------------------
 // The program's run
 
-void BM_ImprimePliegos(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    QTemporaryDir carpeta;
-    const QString pdf = carpeta.filePath(QStringLiteral("corrida.pdf"));
-    const QStringList logos = Logos(carpeta);
-    plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{527, 1920});
-    auto ventana = std::make_unique<TFFolimatic>();
-    TFFolimatic& v = *ventana;
-    v.show();
-    QCoreApplication::processEvents();
-    if (v.papermmx <= 0) { // no printer here: an A4 sheet
-        v.papermmx = 210;
-        v.papermmy = 297;
-        v.Panel2->resize(v.MmAPxX(210), v.MmAPxY(297));
-    }
-    v.fabricaTrabajo = [pdf] {
-        return std::make_unique<TrabajoPdf>(
-            pdf, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
-            kResolucion);
-    };
-    v.bmpFondo = std::make_unique<QImage>(Fondo());
-    v.fondoCargado = 1;
-    v.IncluirImagen->setChecked(true);
+// The main window with the six labels for n sheets, its job a PDF file.
+class Programa {
+public:
+    explicit Programa(int n) : n(n) {
+        pdf = carpeta.filePath(QStringLiteral("corrida.pdf"));
+        const QStringList logos = Logos(carpeta);
+        plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{527, 1920});
+        ventana = std::make_unique<TFFolimatic>();
+        TFFolimatic& v = *ventana;
+        v.show();
+        QCoreApplication::processEvents();
+        if (v.papermmx <= 0) { // no printer here: an A4 sheet
+            v.papermmx = 210;
+            v.papermmy = 297;
+            v.Panel2->resize(v.MmAPxX(210), v.MmAPxY(297));
+        }
+        v.fabricaTrabajo = [ruta = pdf] {
+            return std::make_unique<TrabajoPdf>(
+                ruta, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+                kResolucion);
+        };
+        v.bmpFondo = std::make_unique<QImage>(Fondo());
+        v.fondoCargado = 1;
+        v.IncluirImagen->setChecked(true);
 
-    auto pon = [&](TipoEtiqueta tipo, int x, int y) {
-        auto* e = new MyLabel(n, v.Panel2, tipo, true);
-        e->move(x, y);
-        v.label_vector.push_back(e);
-        return e;
-    };
-    MyLabel* numero = pon(etNumero, v.MmAPxX(16), v.MmAPxY(12));
-    numero->TextoPrevio = QStringLiteral("Nº ");
-    numero->Digitos = 6;
-    numero->Desde = 1;
-    numero->Hasta = n;
-    numero->DibujaTextoRotado(numero->GeneraTexto(1), numero->CanvasFont, 0, false);
-    for (auto [tipo, previo, y, ancho] :
-         {std::tuple{etCode128, "SN", 38, 88}, std::tuple{etCode39, "K", 82, 115}}) {
-        MyLabel* b = pon(tipo, v.MmAPxX(16), v.MmAPxY(y));
-        b->TextoPrevio = QString::fromLatin1(previo);
-        b->Digitos = 6;
-        b->Desde = 1;
-        b->GeneraCodigoBarras(b->GeneraTexto(1), b->Tipo);
-        b->resize(v.MmAPxX(ancho), v.MmAPxY(22));
+        auto pon = [&](TipoEtiqueta tipo, int x, int y) {
+            auto* e = new MyLabel(n, v.Panel2, tipo, true);
+            e->move(x, y);
+            v.label_vector.push_back(e);
+            return e;
+        };
+        MyLabel* numero = pon(etNumero, v.MmAPxX(16), v.MmAPxY(12));
+        numero->TextoPrevio = QStringLiteral("Nº ");
+        numero->Digitos = 6;
+        numero->Desde = 1;
+        numero->Hasta = n;
+        numero->DibujaTextoRotado(numero->GeneraTexto(1), numero->CanvasFont, 0, false);
+        for (auto [tipo, previo, y, ancho] :
+             {std::tuple{etCode128, "SN", 38, 88}, std::tuple{etCode39, "K", 82, 115}}) {
+            MyLabel* b = pon(tipo, v.MmAPxX(16), v.MmAPxY(y));
+            b->TextoPrevio = QString::fromLatin1(previo);
+            b->Digitos = 6;
+            b->Desde = 1;
+            b->GeneraCodigoBarras(b->GeneraTexto(1), b->Tipo);
+            b->resize(v.MmAPxX(ancho), v.MmAPxY(22));
+        }
+        MyLabel* qr = pon(etQRVariable, v.MmAPxX(132), v.MmAPxY(38));
+        MyLabel* texto = pon(etTextoVariable, v.MmAPxX(16), v.MmAPxY(142));
+        for (int i = 1; i <= n; ++i) {
+            qr->vData.push_back(TextoQR(i));
+            texto->vData.push_back(TextoVariable(i));
+        }
+        qr->SeleccionaItem(0);
+        texto->SeleccionaItem(0);
+        texto->DibujaTextoRotado(texto->GeneraTextoVariable(texto->ItemActual), texto->CanvasFont,
+                                 0, false);
+        MyLabel* imagen = pon(etImagenVariable, v.MmAPxX(132), v.MmAPxY(150));
+        imagen->resize(v.MmAPxX(45), v.MmAPxY(30));
+        imagen->vData.assign(logos.begin(), logos.end());
+        imagen->SeleccionaItem(0);
+        v.Edit10->setText(QString::number(n));
     }
-    MyLabel* qr = pon(etQRVariable, v.MmAPxX(132), v.MmAPxY(38));
-    MyLabel* texto = pon(etTextoVariable, v.MmAPxX(16), v.MmAPxY(142));
-    for (int i = 1; i <= n; ++i) {
-        qr->vData.push_back(TextoQR(i));
-        texto->vData.push_back(TextoVariable(i));
+    ~Programa() {
+        ventana->Guardar1->setEnabled(false);
+        ventana.reset();
+        plataforma::FijaMedidasPantalla(std::nullopt);
     }
-    qr->SeleccionaItem(0);
-    texto->SeleccionaItem(0);
-    texto->DibujaTextoRotado(texto->GeneraTextoVariable(texto->ItemActual), texto->CanvasFont, 0,
-                             false);
-    MyLabel* imagen = pon(etImagenVariable, v.MmAPxX(132), v.MmAPxY(150));
-    imagen->resize(v.MmAPxX(45), v.MmAPxY(30));
-    imagen->vData.assign(logos.begin(), logos.end());
-    imagen->SeleccionaItem(0);
-    v.Edit10->setText(QString::number(n));
-
-    for (auto _ : state) {
-        ReiniciaPico();
+    Corrida Corre() {
+        QFile::remove(pdf);
+        const double inicio = ReiniciaPico();
         QElapsedTimer t;
         t.start();
         const double cpu0 = MsCpu();
-        v.ImprimePliegos(1, n, 1, true);
-        const double ms = t.nsecsElapsed() / 1e6;
-        const double cpu = MsCpu() - cpu0;
-        state.SetIterationTime(ms / 1000);
-        Informa(state, n, ms, cpu, pdf, PicoMb());
-        if (const auto s = Suelos().find(n); s != Suelos().end() && s->second.msPorPliego > 0) {
-            state.counters["vs_floor"] = ms / n / s->second.msPorPliego;
-            state.counters["cpu_vs_floor"] = cpu / n / s->second.cpuPorPliego;
-        }
-        if (!QFile::exists(pdf))
-            state.SkipWithError("the run wrote no PDF");
+        ventana->ImprimePliegos(1, n, 1, true);
+        return {t.nsecsElapsed() / 1e6, MsCpu() - cpu0, PicoMb(), inicio};
     }
-    v.Guardar1->setEnabled(false);
-    ventana.reset();
-    plataforma::FijaMedidasPantalla(std::nullopt);
+    QString pdf;
+
+private:
+    int n;
+    QTemporaryDir carpeta;
+    std::unique_ptr<TFFolimatic> ventana;
+};
+
+// The run against its floor, both in each repetition.
+void BM_ImprimePliegos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Suelo suelo;
+    Programa programa(n);
+    for (auto _ : state) {
+        const Corrida s = suelo.Corre(n);
+        const Corrida c = programa.Corre();
+        state.SetIterationTime(c.ms / 1000);
+        if (!QFile::exists(programa.pdf)) {
+            state.SkipWithError("the run wrote no PDF");
+            break;
+        }
+        Informa(state, "ms_per_sheet", n, c.ms);
+        Informa(state, "cpu_ms_per_sheet", n, c.cpu);
+        Informa(state, "floor_ms_per_sheet", n, s.ms);
+        Informa(state, "floor_cpu_ms_per_sheet", n, s.cpu);
+        state.counters["vs_floor"] = c.ms / s.ms;
+        state.counters["cpu_vs_floor"] = c.cpu / s.cpu;
+        Informa(state, "KB_per_sheet", n, QFileInfo(programa.pdf).size() / 1024.0);
+        Informa(state, "floor_KB_per_sheet", n, QFileInfo(suelo.pdf).size() / 1024.0);
+        state.counters["peak_MB"] = c.picoMb;
+        state.counters["floor_peak_MB"] = s.picoMb;
+        // What each adds to the memory the process held when it started.
+        state.counters["run_MB"] = c.picoMb - c.inicioMb;
+        state.counters["floor_run_MB"] = s.picoMb - s.inicioMb;
+    }
 }
 
 } // namespace
 
-// The machine is shared: every figure is taken three times, and the best counts.
-static double Minimo(const std::vector<double>& v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+// The run's memory at 100,000 sheets (its time is in the counters too).
+// Registered in main_bench.cpp, to run first: the memory the other benchmarks
+// leave in the process (a decoded print-quality page alone takes 139 MB)
+// would be counted otherwise.
+void BM_MemoriaImprimePliegos(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Programa programa(n);
+    for (auto _ : state) {
+        const Corrida c = programa.Corre();
+        state.SetIterationTime(c.ms / 1000);
+        if (!QFile::exists(programa.pdf)) {
+            state.SkipWithError("the run wrote no PDF");
+            break;
+        }
+        Informa(state, "ms_per_sheet", n, c.ms);
+        Informa(state, "KB_per_sheet", n, QFileInfo(programa.pdf).size() / 1024.0);
+        state.counters["peak_MB"] = c.picoMb;
+        // The process with the window and its project (two lists of n
+        // items) before the run, and what the run adds to it.
+        state.counters["start_MB"] = c.inicioMb;
+        state.counters["run_MB"] = c.picoMb - c.inicioMb;
+    }
 }
-BENCHMARK(BM_SueloPdf)
+
+// The machine is shared: the median of the repetitions is the figure.
+BENCHMARK(BM_ImprimePliegos)
     ->Arg(1000)
-    ->Arg(10000)
     ->Iterations(1)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", Minimo)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImprimePliegos)
-    ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
     ->Repetitions(3)
-    ->ComputeStatistics("min", Minimo)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

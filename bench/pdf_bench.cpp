@@ -1,5 +1,5 @@
 // The first page of an A4 PDF at print quality (600 dpi: 4959 × 7017 pixels),
-// loaded as a background picture is.
+// loaded as a background picture is (through the decoder process).
 #include "DialogosMudos.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
@@ -45,6 +45,13 @@ static void BM_CargaPdfA4Impresion(benchmark::State& state) {
     auto propios = std::make_unique<DialogosMudos>();
     auto* mudos = propios.get();
     auto anteriores = plataforma::InstalaDialogos(std::move(propios));
+    // Once before the timing: the decoder started and the memory of a page
+    // taken, as after the first picture of a session.
+    {
+        QImage previa;
+        if (!CargaImagen(ruta, previa, kCalidadImpresion).ok)
+            state.SkipWithError("the page did not load");
+    }
     for (auto _ : state) {
         QImage bitmap;
         const ResultadoCarga r = CargaImagen(ruta, bitmap, kCalidadImpresion);
@@ -56,4 +63,5 @@ static void BM_CargaPdfA4Impresion(benchmark::State& state) {
     }
     plataforma::InstalaDialogos(std::move(anteriores));
 }
-BENCHMARK(BM_CargaPdfA4Impresion)->Unit(benchmark::kMillisecond);
+// Elapsed time: the page is decoded in folimatic-decode, this process waits.
+BENCHMARK(BM_CargaPdfA4Impresion)->MinTime(2)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -15,6 +17,20 @@
 #include <vector>
 
 class QListWidget;
+
+// Where a label stands for a rotated text and how its picture is laid out, as
+// DibujaTextoRotado leaves it: measured without drawing anything.
+struct CajaTextoRotado {
+    std::int32_t angulo = 0; // 0 to 3599 tenths of a degree
+    int anchoTexto = 0;      // the text's advance (96 dpi)
+    int W = 0;               // the text cell: the advance, plus an "i" in italics
+    int H = 0;               // the font's line height
+    int ascenso = 0;         // the font's ascent
+    int lado = 0;            // the larger of W and H
+    QPoint origen;           // where the rotated cell starts in the picture
+    QSize tamano;            // the label's size
+    QPoint posicion;         // the label's top-left corner, realigned when asked
+};
 
 enum TipoEtiqueta : std::int32_t {
     etNumero = 0,
@@ -52,6 +68,10 @@ public:
     QString GeneraTextoVariable(const QString& item);
     void DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
                            bool realinear);
+    // The size and place DibujaTextoRotado gives the label, without drawing;
+    // it refuses the same texts and fonts (EOutOfResources).
+    CajaTextoRotado MideTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
+                                    bool realinear) const;
     void GeneraCodigoBarras(const QString& texto, std::int32_t tipo);
 
     // Pictures on screen.
@@ -83,6 +103,7 @@ public:
     QString ItemActual;
     std::int32_t IndiceItem = 0;
     std::array<std::int32_t, 4> LimitesGuardados{};
+    std::uint64_t dibujosTexto = 0; // how many times DibujaTextoRotado has drawn the picture
     std::unique_ptr<QImage> pBitmap;
     bool imagenEnBlanco = true;
     std::vector<std::int32_t> ItemsConError;

@@ -26,6 +26,14 @@ bool TieneMarcasSuperiores(const QString& texto) {
     throw EOutOfResources(QStringLiteral("Out of system resources"));
 }
 
+// A text or font too large for any picture is refused before it is measured.
+void CompruebaTextoYFuente(const QString& texto, const QFont& fuente) {
+    const double pixelesFuente =
+        fuente.pixelSize() > 0 ? fuente.pixelSize() : fuente.pointSizeF() * 96.0 / 72.0;
+    if (texto.size() > kCaracteresMaximosTexto || !(pixelesFuente <= kLadoMaximoImagen))
+        SinRecursos();
+}
+
 qint64 Largo(const QString& a, const QString& b, const QString& c) {
     return qint64(a.size()) + b.size() + c.size();
 }
@@ -104,58 +112,36 @@ QString MyLabel::GeneraTextoVariable(const QString& item) {
     return Texto;
 }
 
-void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
-                                bool realinear) {
-    // The label's picture is cleared to the label colour (a label too large
-    // for a picture has none until it takes the size of its text).
-    if (Picture.size() != size() || Picture.isNull())
-        Picture = ImagenAdmisible(std::max(width(), 1), std::max(height(), 1))
-                      ? QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32)
-                      : QImage();
-    Picture.fill(ColorEtiqueta);
-    // A text or font too large for any picture is refused before it is measured.
-    const double pixelesFuente =
-        fuente.pixelSize() > 0 ? fuente.pixelSize() : fuente.pointSizeF() * 96.0 / 72.0;
-    if (texto.size() > kCaracteresMaximosTexto || !(pixelesFuente <= kLadoMaximoImagen))
-        SinRecursos();
+CajaTextoRotado MyLabel::MideTextoRotado(const QString& texto, const QFont& fuente,
+                                         std::int32_t angulo, bool realinear) const {
+    CompruebaTextoYFuente(texto, fuente);
 
+    CajaTextoRotado caja;
     // The angle brought into 0 to 3599 tenths of a degree.
     std::int32_t e = angulo;
     if (e >= 3600 || e <= -3600)
         e %= 3600;
     if (e < 0)
         e += 3600;
+    caja.angulo = e;
 
-    const int x0 = x(), y0 = y(), w0 = width(), h0 = height();
-
-    CanvasFont = fuente;
-    const QFont enPixeles = FuenteEnPixeles(CanvasFont);
+    const QFont enPixeles = FuenteEnPixeles(fuente);
     QImage medida(1, 1, QImage::Format_RGB32); // text is measured as it is drawn, at 96 dpi
     const QFontMetrics fm(enPixeles, &medida);
-    const int anchoTexto = fm.horizontalAdvance(texto);
-    int W = anchoTexto;
+    caja.anchoTexto = fm.horizontalAdvance(texto);
+    int W = caja.anchoTexto;
     if (enPixeles.italic())
         W += fm.horizontalAdvance(QStringLiteral("i"));
     const int H = fm.height();
+    caja.W = W;
+    caja.H = H;
+    caja.ascenso = fm.ascent();
+
+    caja.lado = std::max(W, H);
 
     const double t = e / 10.0 * M_PI / 180.0;
     const double c = std::cos(t), s = std::sin(t);
 
-    const int lado = std::max(W, H);
-    resize(lado, lado);
-    // The picture covers the rotated text's box and a margin of 100 pixels,
-    // as far as a picture may reach: a text wider than any picture may be is
-    // drawn clipped at its right and bottom, whatever its length.
-    double anchoImagen = std::abs(W * c) + std::abs(H * s) + 100;
-    double altoImagen = std::abs(W * s) + std::abs(H * c) + 100;
-    if (!ImagenAdmisible(anchoImagen, altoImagen)) {
-        anchoImagen = std::min(anchoImagen, double(kLadoMaximoImagen));
-        altoImagen = std::min(altoImagen, double(kLadoMaximoImagen));
-    }
-    Picture = QImage(int(anchoImagen), int(altoImagen), QImage::Format_RGB32);
-    if (Picture.isNull())
-        SinRecursos();
-    Picture.fill(ColorEtiqueta);
     auto trunca = [](double v) { return static_cast<int>(v); };
     int ox = 0, oy = 0;
     if (e < 900) {
@@ -177,32 +163,7 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         ox = trunca(-H * s);
         oy = 0;
     }
-
-    const double bajada = fm.ascent() + BajadaLineaBase(enPixeles, texto);
-    auto pinta = [&](QImage& imagen) {
-        QPainter p(&imagen);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
-        p.translate(ox, oy);
-        p.rotate(-e / 10.0); // counter-clockwise on the screen
-        p.fillRect(QRectF(0, 0, anchoTexto, H), ColorEtiqueta);
-        p.setFont(enPixeles);
-        p.setPen(CanvasFontColor);
-        // Marks above the letters (a Roman double overline) stay in the cell.
-        p.drawText(QPointF(0, bajada), texto);
-    };
-    pinta(Picture);
-    // On a scaled screen the same drawing at the device's resolution: the
-    // label keeps its size in program pixels, the text its sharpness.
-    QImage nitida;
-    const qreal dpr = devicePixelRatioF();
-    const QSize lienzo = Picture.size() * dpr;
-    if (dpr > 1 && ImagenAdmisible(lienzo.width(), lienzo.height())) {
-        nitida = QImage(lienzo, QImage::Format_RGB32);
-        nitida.setDevicePixelRatio(dpr);
-        nitida.fill(ColorEtiqueta);
-        pinta(nitida);
-    }
-    PonNitida(std::move(nitida));
+    caja.origen = QPoint(ox, oy);
 
     int ancho = 0, alto = 0;
     if (e < 900) {
@@ -227,27 +188,93 @@ void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::
         ancho = trunca(W * c - H * s);
         alto = trunca(H * c - W * s);
     }
-    resize(ancho, alto);
+    // The size the label takes (a widget's size is never negative).
+    caja.tamano = QSize(std::max(ancho, 0), std::max(alto, 0));
 
+    // Realigned, the label keeps its bottom, centre or right edge.
+    const int x0 = x(), y0 = y(), w0 = width(), h0 = height();
+    caja.posicion = QPoint(x0, y0);
     if (realinear) {
         const int derecha = x0 + w0, abajo = y0 + h0;
         if (e == 900) {
             if (Alignment == 1)
-                move(x(), y0 + (h0 - W) / 2);
+                caja.posicion.setY(y0 + (h0 - W) / 2);
             else if (Alignment != 2)
-                move(x(), abajo - W);
+                caja.posicion.setY(abajo - W);
         } else if (e == 2700) {
             if (Alignment == 1)
-                move(x(), y0 + (h0 - W) / 2);
+                caja.posicion.setY(y0 + (h0 - W) / 2);
             else if (Alignment == 2)
-                move(x(), abajo - W);
+                caja.posicion.setY(abajo - W);
         } else {
             if (Alignment == 1)
-                move(x0 + (w0 - ancho) / 2, y());
+                caja.posicion.setX(x0 + (w0 - ancho) / 2);
             else if (Alignment == 2)
-                move(derecha - ancho, y());
+                caja.posicion.setX(derecha - ancho);
         }
     }
+    return caja;
+}
+
+void MyLabel::DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
+                                bool realinear) {
+    // The label's picture is cleared to the label colour (a label too large
+    // for a picture has none until it takes the size of its text).
+    if (Picture.size() != size() || Picture.isNull())
+        Picture = ImagenAdmisible(std::max(width(), 1), std::max(height(), 1))
+                      ? QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32)
+                      : QImage();
+    Picture.fill(ColorEtiqueta);
+    CompruebaTextoYFuente(texto, fuente);
+    CanvasFont = fuente;
+    const CajaTextoRotado caja = MideTextoRotado(texto, fuente, angulo, realinear);
+    ++dibujosTexto;
+
+    const QFont enPixeles = FuenteEnPixeles(CanvasFont);
+    resize(caja.lado, caja.lado);
+    // The picture covers the rotated text's box and a margin of 100 pixels,
+    // as far as a picture may reach: a text wider than any picture may be is
+    // drawn clipped at its right and bottom, whatever its length.
+    const double t = caja.angulo / 10.0 * M_PI / 180.0;
+    const double c = std::cos(t), s = std::sin(t);
+    double anchoImagen = std::abs(caja.W * c) + std::abs(caja.H * s) + 100;
+    double altoImagen = std::abs(caja.W * s) + std::abs(caja.H * c) + 100;
+    if (!ImagenAdmisible(anchoImagen, altoImagen)) {
+        anchoImagen = std::min(anchoImagen, double(kLadoMaximoImagen));
+        altoImagen = std::min(altoImagen, double(kLadoMaximoImagen));
+    }
+    Picture = QImage(int(anchoImagen), int(altoImagen), QImage::Format_RGB32);
+    if (Picture.isNull())
+        SinRecursos();
+    Picture.fill(ColorEtiqueta);
+    const double bajada = caja.ascenso + BajadaLineaBase(enPixeles, texto);
+    auto pinta = [&](QImage& imagen) {
+        QPainter p(&imagen);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.translate(caja.origen);
+        p.rotate(-caja.angulo / 10.0); // counter-clockwise on the screen
+        p.fillRect(QRectF(0, 0, caja.anchoTexto, caja.H), ColorEtiqueta);
+        p.setFont(enPixeles);
+        p.setPen(CanvasFontColor);
+        // Marks above the letters (a Roman double overline) stay in the cell.
+        p.drawText(QPointF(0, bajada), texto);
+    };
+    pinta(Picture);
+    // On a scaled screen the same drawing at the device's resolution: the
+    // label keeps its size in program pixels, the text its sharpness.
+    QImage nitida;
+    const qreal dpr = devicePixelRatioF();
+    const QSize lienzo = Picture.size() * dpr;
+    if (dpr > 1 && ImagenAdmisible(lienzo.width(), lienzo.height())) {
+        nitida = QImage(lienzo, QImage::Format_RGB32);
+        nitida.setDevicePixelRatio(dpr);
+        nitida.fill(ColorEtiqueta);
+        pinta(nitida);
+    }
+    PonNitida(std::move(nitida));
+    resize(caja.tamano);
+    if (caja.posicion != pos())
+        move(caja.posicion);
     update();
 }
 

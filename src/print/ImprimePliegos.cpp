@@ -140,19 +140,30 @@ private:
 
 // The sheet on screen follows the printed labels at the pace of the eye: its
 // repaints are held back between pages and let through every tenth of a
-// second, when the message loop runs before a page. The progress panel and
+// second, when the message loop runs before a page; the text labels' pictures
+// are drawn then too, with the texts they printed last, and once more at the
+// end so that the sheet shows where the run stopped. The progress panel and
 // the rest of the window repaint as usual.
 class HojaEnPantalla {
 public:
-    explicit HojaEnPantalla(QWidget* hoja) : hoja(hoja) {
+    HojaEnPantalla(TFFolimatic& v, CacheImpresion& cache)
+        : ventana(v), hoja(v.Panel2), cache(cache) {
         hoja->setUpdatesEnabled(false);
         reloj.start();
     }
-    ~HojaEnPantalla() { hoja->setUpdatesEnabled(true); }
+    ~HojaEnPantalla() {
+        try {
+            MuestraTextosImpresos(ventana.label_vector, cache);
+        } catch (...) {
+            // A text that cannot be drawn has already stopped the run.
+        }
+        hoja->setUpdatesEnabled(true);
+    }
     // Runs the message loop once, the sheet's repaint included when due.
     void MensajesPendientes() {
         const bool toca = reloj.elapsed() >= 100;
         if (toca) {
+            MuestraTextosImpresos(ventana.label_vector, cache);
             hoja->setUpdatesEnabled(true);
             reloj.restart();
         }
@@ -162,7 +173,9 @@ public:
     }
 
 private:
+    TFFolimatic& ventana;
     QWidget* hoja;
+    CacheImpresion& cache;
     QElapsedTimer reloj;
 };
 
@@ -295,7 +308,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         };
         PanelDeProgreso progreso(*this, textoProgreso(QString(total.size() + 1, QLatin1Char('8'))));
         EtiquetasDeshabilitadas etiquetas(*this);
-        HojaEnPantalla hoja(Panel2);
+        HojaEnPantalla hoja(*this, cache);
         std::unique_ptr<ImpresorDIB> fondo;
         if (fondoCargado && IncluirImagen->isChecked() && bmpFondo) {
             const std::int32_t margenes[4] = {borde_left, borde_top, borde_right, borde_bottom};

@@ -211,6 +211,34 @@ void CacheImpresion::GuardaAltura(const MyLabel* etiqueta, int altura) {
     alturas[etiqueta] = altura;
 }
 
+void CacheImpresion::MarcaPorMostrar(const MyLabel* etiqueta) {
+    porMostrar.insert(etiqueta);
+}
+
+bool CacheImpresion::PorMostrar(const MyLabel* etiqueta) const {
+    return porMostrar.count(etiqueta) != 0;
+}
+
+void CacheImpresion::Mostrada(const MyLabel* etiqueta) {
+    porMostrar.erase(etiqueta);
+}
+
+void MuestraTextosImpresos(const std::vector<MyLabel*>& etiquetas, CacheImpresion& cache) {
+    for (MyLabel* e : etiquetas) {
+        if (!cache.PorMostrar(e))
+            continue;
+        cache.Mostrada(e);
+        if (!e->EsTexto())
+            continue;
+        // The label shows the printed text, drawn as on screen, and stays
+        // where it was.
+        const QRect sitio = e->geometry();
+        e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, true);
+        e->move(sitio.topLeft());
+        e->resize(sitio.size());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The renderer
 
@@ -341,8 +369,10 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     const QString texto = e->Texto;
 
     e->LimitesGuardados = {e->x(), e->y(), e->width(), e->height()};
-    // The label shows the printed text, sized and placed as on screen.
-    e->DibujaTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+    // The text is placed as the label would stand on screen showing it; the
+    // label's picture is drawn when the screen is due (MuestraTextosImpresos).
+    cache.MarcaPorMostrar(e);
+    const CajaTextoRotado caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
 
     const std::int32_t a = AnguloNormalizado(e->Inclinacion);
     QImage medida(1, 1, QImage::Format_RGB32); // the label's canvas: the screen at 96 dpi
@@ -365,8 +395,10 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     fuente.setPixelSize(altura);
 
     const QPoint inicio = InicioTexto(a, w, h);
-    const int X = MulDiv(e->x() + inicio.x(), anchoFisico, anchoPapel) - medidas.desplazamientoX;
-    const int Y = MulDiv(e->y() + inicio.y(), anchoFisico, anchoPapel) - medidas.desplazamientoY;
+    const int X =
+        MulDiv(caja.posicion.x() + inicio.x(), anchoFisico, anchoPapel) - medidas.desplazamientoX;
+    const int Y =
+        MulDiv(caja.posicion.y() + inicio.y(), anchoFisico, anchoPapel) - medidas.desplazamientoY;
 
     // Marks above the letters (a Roman double overline) stay in the cell, as
     // on screen, the screen's drop scaled to the page.
@@ -381,9 +413,6 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     lienzo.drawText(QPointF(0, QFontMetricsF(fuente, dispositivo).ascent() + std::max(bajada, 0)),
                     texto);
     lienzo.restore();
-
-    e->move(e->LimitesGuardados[0], e->LimitesGuardados[1]);
-    e->resize(e->LimitesGuardados[2], e->LimitesGuardados[3]);
 }
 
 } // namespace
@@ -400,6 +429,19 @@ void TFFolimatic::ImprimeEtiquetas() {
     lienzo->setBackgroundMode(Qt::TransparentMode);
     CacheImpresion propia;
     CacheImpresion& cache = cacheImpresion ? *cacheImpresion : propia;
+    // A page printed outside a run shows its texts on screen at once.
+    struct AlTerminar {
+        std::vector<MyLabel*>& etiquetas;
+        CacheImpresion* propia;
+        ~AlTerminar() {
+            if (propia) {
+                try {
+                    MuestraTextosImpresos(etiquetas, *propia);
+                } catch (...) {
+                }
+            }
+        }
+    } alTerminar{label_vector, cacheImpresion ? nullptr : &propia};
 
     for (std::size_t i = 0; i < label_vector.size(); ++i) {
         if (DetenerActivo() || !trabajo->Printing())

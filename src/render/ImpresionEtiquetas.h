@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
+#include <vector>
 
 class MyLabel;
 
@@ -65,7 +67,20 @@ public:
     int Altura(const MyLabel* etiqueta) const;
     void GuardaAltura(const MyLabel* etiqueta, int altura);
 
+    // Text labels whose screen picture lags behind the text they printed:
+    // the run measures them without drawing and shows them when the screen
+    // is due (MuestraTextosImpresos).
+    void MarcaPorMostrar(const MyLabel* etiqueta);
+    bool PorMostrar(const MyLabel* etiqueta) const;
+    void Mostrada(const MyLabel* etiqueta);
+
 private:
     std::map<const MyLabel*, Entrada> imagenes;
     std::map<const MyLabel*, int> alturas;
+    std::set<const MyLabel*> porMostrar;
 };
+
+// The screen pictures of the text labels among `etiquetas` that the cache
+// marks as lagging: each drawn with the text it printed last, the label kept
+// where it is. Throws as DibujaTextoRotado does.
+void MuestraTextosImpresos(const std::vector<MyLabel*>& etiquetas, CacheImpresion& cache);
