@@ -53,7 +53,9 @@ public:
     // --- Project life cycle ---
     void NuevoProyecto();
     bool CierraProyecto();
-    int PreguntaGuardar();
+    // Asks to save a modified project (Yes, No, Cancel); `antes`, when given,
+    // runs once the answer is not Cancel, before the project is saved.
+    int PreguntaGuardar(const std::function<void()>& antes = {});
     int GuardarComo();
     // Saves to the project's file, or asks for one (GuardarComo) when it has
     // none; idYes when saved, idCancel when that Save dialog was cancelled.

@@ -30,14 +30,19 @@ QString TFFolimatic::NombreProyecto() const {
     return NombreSinExtension(rutaProyecto);
 }
 
-int TFFolimatic::PreguntaGuardar() {
-    if (!Modificado())
+int TFFolimatic::PreguntaGuardar(const std::function<void()>& antes) {
+    if (!Modificado()) {
+        if (antes)
+            antes();
         return plataforma::idNo;
+    }
     const int respuesta = plataforma::dialogos().CajaMensaje(
         this, TextoIdioma(116) + NombreProyecto() + QStringLiteral("?"), TextoIdioma(88),
         plataforma::Botones::YesNoCancel, plataforma::Icono::Pregunta);
     if (respuesta == plataforma::idCancel)
         return plataforma::idCancel;
+    if (antes)
+        antes();
     // Yes saves (asking for a name when the project has none); Cancel in that
     // Save dialog cancels the whole question.
     if (respuesta == plataforma::idYes)
@@ -64,11 +69,11 @@ int TFFolimatic::GuardarComo() {
 }
 
 bool TFFolimatic::CierraProyecto() {
-    // A print run in progress stops first: its job is withdrawn and the
-    // labels saved below carry their first values, not those of the sheet
-    // being printed.
-    DetieneImpresion();
-    if (PreguntaGuardar() == plataforma::idCancel)
+    // A print run in progress stops once the save question has not been
+    // cancelled (Cancel leaves the run going): its job is withdrawn, and the
+    // labels are back on their first values before they are saved, not on
+    // those of the sheet being printed.
+    if (PreguntaGuardar([this] { DetieneImpresion(); }) == plataforma::idCancel)
         return false;
     FijaDetener(1); // a print run in progress stops
 

@@ -574,6 +574,37 @@ TEST_F(Ejecucion, CerrarNuevoYAbrirDuranteLaImpresionLaDetienenSinError) {
     }
 }
 
+// Cancel in the save question of Close leaves the project and the run as
+// they were: every sheet is printed and the job is sent.
+TEST_F(Ejecucion, CancelarLaPreguntaDeCerrarDejaSeguirLaImpresion) {
+    NuevaVentana();
+    auto& v = ventana();
+    numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+    v.Edit10->setText(QStringLiteral("5"));
+    numero->Hasta = 5;
+    v.MarcaModificado();
+    guion().respuestasCaja = {plataforma::idCancel};
+    mensajes.clear();
+    TrabajoPrueba* t = UsaPrueba();
+    bool dado = false;
+    Espia([&] {
+        if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+            dado = true;
+            v.Cerrar1->trigger();
+        }
+    });
+    v.Imprimir1Click();
+    espia.stop();
+    QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(dado);
+    EXPECT_FALSE(t->abortado);
+    EXPECT_TRUE(t->terminado);
+    EXPECT_EQ(t->paginas.size(), 5u);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EXPECT_EQ(v.label_vector.size(), 1u);
+    EXPECT_TRUE(v.Modificado());
+}
+
 TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("20"));
