@@ -155,16 +155,6 @@ QStringList CodigosDePagina(const QString& pdf, int pagina) {
     return codigos;
 }
 
-QStringList NumerosDe(const QString& pdf) {
-    QStringList numeros;
-    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
-    for (const QString& pagina : TextoDePaginas(pdf)) {
-        const auto m = numero.match(pagina);
-        numeros << (m.hasMatch() ? m.captured(1) : QString());
-    }
-    return numeros;
-}
-
 class ImpresionCups : public PruebaVentana {
 protected:
     void SetUp() override {
