@@ -87,20 +87,6 @@ int TrabajosPendientes(const QString& cola) {
     return n;
 }
 
-// The state of a job as the scheduler keeps it (IPP_JSTATE_*), 0 when unknown.
-int EstadoDe(const QString& cola, int numero) {
-    cups_job_t* trabajos = nullptr;
-    const QByteArray nombre = cola.toUtf8();
-    const int n =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
-    int estado = 0;
-    for (int i = 0; i < n; ++i)
-        if (trabajos[i].id == numero)
-            estado = trabajos[i].state;
-    cupsFreeJobs(n, trabajos);
-    return estado;
-}
-
 // The size of the document the scheduler received for the job titled
 // `titulo` on `cola`, in kilobytes; -1 when there is no such job.
 int KilobytesDe(const QString& cola, const QString& titulo) {
