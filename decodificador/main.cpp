@@ -45,37 +45,14 @@ void Cierra(int& fd) {
 // question whether the decoder is there); false when the program has closed
 // the channel or sent something that is not a request.
 bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
-    iovec parte{&p, sizeof p};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)] = {};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    mensaje.msg_control = control;
-    mensaje.msg_controllen = sizeof control;
-    ssize_t n;
-    do {
-        n = ::recvmsg(canal, &mensaje, MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    fdArchivo = fdMemoria = -1;
-    int recibidos = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < cuantos; ++i) {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            if (recibidos == 0)
-                fdArchivo = fd;
-            else if (recibidos == 1)
-                fdMemoria = fd;
-            else
-                ::close(fd);
-            ++recibidos;
-        }
-    }
-    if (n == ssize_t(sizeof p) && p.firma == kFirmaPeticion && p.version == kVersionProtocolo &&
-        recibidos == (p.formato == Formato::Sondeo ? 0 : 2))
+    const Recibido r = RecibeConDescriptores(canal, &p, sizeof p, MSG_CMSG_CLOEXEC);
+    const size_t recibidos = r.descriptores.size();
+    fdArchivo = recibidos > 0 ? r.descriptores[0] : -1;
+    fdMemoria = recibidos > 1 ? r.descriptores[1] : -1;
+    for (size_t i = 2; i < recibidos; ++i)
+        ::close(r.descriptores[i]);
+    if (r.bytes == ssize_t(sizeof p) && p.firma == kFirmaPeticion &&
+        p.version == kVersionProtocolo && recibidos == (p.formato == Formato::Sondeo ? 0u : 2u))
         return true;
     Cierra(fdArchivo);
     Cierra(fdMemoria);

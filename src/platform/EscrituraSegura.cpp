@@ -1,5 +1,7 @@
 #include "platform/EscrituraSegura.h"
 
+#include "platform/Descriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,32 +18,6 @@ namespace {
 QString Razon(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void Toma(int fd) {
-        Cierra();
-        fd_ = fd;
-    }
-    // Closes now; the error of close() (0 when none).
-    int Cierra() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Writes all of `datos` at `posicion`; 0 or the error.
 int EscribeTodo(int fd, const QByteArray& datos, off_t posicion = 0) {

@@ -1,6 +1,7 @@
 #include "render/CargaImagen.h"
 
 #include "app/Main.h"
+#include "platform/Descriptor.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
 #include "render/DecodificadorExterno.h"
@@ -51,23 +52,7 @@ QString NoExiste(const QString& ruta) {
     return QStringLiteral("!FileExists(") + ruta + QLatin1Char(')');
 }
 
-// A descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Hands the descriptor over (to a QFile that closes it).
-    int suelta() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
+using plataforma::Descriptor;
 
 // The busy state while a picture is decoded: busy cursor and ruler timer
 // stopped (CursorOcupado), the side panel's tabs disabled. Leaving it gives

@@ -34,9 +34,6 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-// The most descriptors read beside one answer; more are a broken answer.
-constexpr int kDescriptoresMaximos = 4;
-
 // The longest wait for a running decoder to say it is there (it answers at
 // once; one that does not is replaced).
 constexpr std::chrono::milliseconds kLimiteSondeo{2000};
@@ -45,6 +42,24 @@ void Cierra(int& fd) {
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// Waits until the channel has something to read; false when the time limit
+// comes first or the wait fails. The clock, not the count of wake-ups,
+// decides.
+bool EsperaLectura(int canal, Reloj::time_point limite) {
+    for (;;) {
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
+        if (resta <= 0)
+            return false;
+        pollfd espera{canal, POLLIN, 0};
+        const int listo = ::poll(&espera, 1, int(std::min<long long>(resta, 60 * 1000)));
+        if (listo > 0)
+            return true;
+        if (listo < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 // One picture memory (see ProtocoloDecodificador.h): a memory file of the
@@ -274,44 +289,16 @@ bool Decodificador::Sondea() {
         return false;
 
     const auto limite = Reloj::now() + std::min<std::chrono::milliseconds>(limite_, kLimiteSondeo);
-    for (;;) {
-        const auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-        if (resta <= 0)
-            return false;
-        pollfd espera{canal_, POLLIN, 0};
-        const int listo = ::poll(&espera, 1, int(resta));
-        if (listo > 0)
-            break;
-        if (listo < 0 && errno != EINTR)
-            return false;
-    }
+    if (!EsperaLectura(canal_, limite))
+        return false;
     Respuesta r;
-    iovec respuesta{&r, sizeof r};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
-    msghdr recibido{};
-    recibido.msg_iov = &respuesta;
-    recibido.msg_iovlen = 1;
-    recibido.msg_control = control;
-    recibido.msg_controllen = sizeof control;
-    do {
-        n = ::recvmsg(canal_, &recibido, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    bool conDescriptores = false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&recibido); c; c = CMSG_NXTHDR(&recibido, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < cuantos; ++i) {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            Cierra(fd);
-            conDescriptores = true;
-        }
-    }
-    return n == ssize_t(sizeof r) && !(recibido.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) &&
-           !conDescriptores && r.firma == kFirmaRespuesta && r.estado == Estado::Correcto &&
-           r.ancho == 0 && r.alto == 0;
+    Recibido recibido =
+        RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    for (int& fd : recibido.descriptores)
+        Cierra(fd);
+    return recibido.bytes == ssize_t(sizeof r) && !recibido.cortado &&
+           recibido.descriptores.empty() && r.firma == kFirmaRespuesta &&
+           r.estado == Estado::Correcto && r.ancho == 0 && r.alto == 0;
 }
 
 // The memory for the next picture, made when first needed: one that no
@@ -370,46 +357,13 @@ Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region
 
 ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Formato formato,
                                                 int region, QImage& salida) {
-    // Wait for the answer until the time limit; the clock, not the count of
-    // wake-ups, decides.
-    for (;;) {
-        const auto resta =
-            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-        if (resta <= 0)
-            return {Desenlace::Interrumpido, Estado::Correcto};
-        pollfd espera{canal_, POLLIN, 0};
-        const int listo = ::poll(&espera, 1, int(std::min<long long>(resta, 60 * 1000)));
-        if (listo > 0)
-            break;
-        if (listo < 0 && errno != EINTR)
-            return {Desenlace::Interrumpido, Estado::Correcto};
-    }
+    if (!EsperaLectura(canal_, limite))
+        return {Desenlace::Interrumpido, Estado::Correcto};
 
     Respuesta r;
-    iovec parte{&r, sizeof r};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    mensaje.msg_control = control;
-    mensaje.msg_controllen = sizeof control;
-    ssize_t n;
-    do {
-        n = ::recvmsg(canal_, &mensaje, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-
+    Recibido mensaje = RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     // Every descriptor that came is ours to close, whatever the answer.
-    std::vector<int> recibidos;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < cuantos; ++i) {
-            int fd;
-            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            recibidos.push_back(fd);
-        }
-    }
+    std::vector<int>& recibidos = mensaje.descriptores;
     struct Cerrar {
         std::vector<int>& fds;
         ~Cerrar() {
@@ -419,8 +373,8 @@ ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Format
     } cerrar{recibidos};
 
     // No answer at all: the decoder has ended (crashed, killed, out of memory).
-    if (n != ssize_t(sizeof r) || (mensaje.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
-        r.firma != kFirmaRespuesta || quint32(r.estado) > kUltimoEstado || !recibidos.empty())
+    if (mensaje.bytes != ssize_t(sizeof r) || mensaje.cortado || r.firma != kFirmaRespuesta ||
+        quint32(r.estado) > kUltimoEstado || !recibidos.empty())
         return {Desenlace::Interrumpido, Estado::Correcto};
     const bool dePdf =
         r.estado == Estado::Correcto || (quint32(r.estado) >= 1 && quint32(r.estado) <= 4);

@@ -23,7 +23,14 @@
 // no page faults on the next picture, and the program can lend a picture the
 // pixels where they are instead of copying them. The decoder ends when the
 // program closes its end, and is killed when the program dies.
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/types.h>
 
 namespace decodificador {
 
@@ -72,5 +79,46 @@ struct Respuesta {
 };
 
 static_assert(sizeof(Peticion) == 32 && sizeof(Respuesta) == 32);
+
+// The most descriptors taken from beside one message; the kernel closes any
+// more, and the message is then cut short.
+inline constexpr int kDescriptoresMaximos = 4;
+
+// One message taken from the channel.
+struct Recibido {
+    ssize_t bytes = -1;   // what recvmsg returned (-1 on failure)
+    bool cortado = false; // the message or its descriptors were cut short
+    // Every descriptor that came beside it, in order; the caller closes them.
+    std::vector<int> descriptores;
+};
+
+// Takes the next message of at most `tamano` bytes into `datos`, with the
+// descriptors beside it, again when a signal interrupts; `banderas` go to
+// recvmsg.
+inline Recibido RecibeConDescriptores(int canal, void* datos, std::size_t tamano, int banderas) {
+    iovec parte{datos, tamano};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    mensaje.msg_control = control;
+    mensaje.msg_controllen = sizeof control;
+    Recibido r;
+    do {
+        r.bytes = ::recvmsg(canal, &mensaje, banderas);
+    } while (r.bytes < 0 && errno == EINTR);
+    r.cortado = (mensaje.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&mensaje); c; c = CMSG_NXTHDR(&mensaje, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t cuantos = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < cuantos; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            r.descriptores.push_back(fd);
+        }
+    }
+    return r;
+}
 
 } // namespace decodificador

@@ -24,31 +24,12 @@ protected:
     // Runs `abre` with Qt's own dialogs installed; the modal dialog it shows
     // is accepted or rejected once it is up. False when none showed.
     static bool CierraElDialogo(const std::function<void()>& abre, bool aceptar) {
-        DialogosInstalados reales(std::make_unique<plataforma::DialogosQt>());
-        bool visto = false;
-        QTimer espera;
-        espera.setInterval(20);
-        QObject::connect(&espera, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            espera.stop();
-            visto = true;
+        return AtiendeDialogoReal<QDialog>(abre, [aceptar](QDialog& d) {
             if (aceptar)
-                d->accept();
+                d.accept();
             else
-                d->reject();
+                d.reject();
         });
-        QTimer salvavidas;
-        salvavidas.setSingleShot(true);
-        QObject::connect(&salvavidas, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget())
-                m->close();
-        });
-        espera.start();
-        salvavidas.start(20000);
-        abre();
-        return visto;
     }
 
     void Activa() {

@@ -26,37 +26,19 @@ protected:
     // font dialog shows, `enDialogo` acts on it as the user would and OK is
     // pressed. False when no font dialog showed.
     bool AceptaDialogo(const std::function<void(QFontDialog&)>& enDialogo) {
-        DialogosInstalados reales(std::make_unique<plataforma::DialogosQt>());
-        bool visto = false;
-        QTimer espera;
-        espera.setInterval(20);
-        QObject::connect(&espera, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            espera.stop();
-            visto = true;
-            enDialogo(*d);
-            QPushButton* ok = nullptr;
-            for (auto* b : d->findChildren<QPushButton*>())
-                if (b->isDefault())
-                    ok = b;
-            if (ok)
-                QTest::mouseClick(ok, Qt::LeftButton);
-            else
-                d->accept();
-        });
-        // Never left waiting: whatever is still open after 20 seconds is closed.
-        QTimer salvavidas;
-        salvavidas.setSingleShot(true);
-        QObject::connect(&salvavidas, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget())
-                m->close();
-        });
-        espera.start();
-        salvavidas.start(20000);
-        QTest::mouseClick(ventana().BitBtn11, Qt::LeftButton);
-        return visto;
+        return AtiendeDialogoReal<QFontDialog>(
+            [this] { QTest::mouseClick(ventana().BitBtn11, Qt::LeftButton); },
+            [&enDialogo](QFontDialog& d) {
+                enDialogo(d);
+                QPushButton* ok = nullptr;
+                for (auto* b : d.findChildren<QPushButton*>())
+                    if (b->isDefault())
+                        ok = b;
+                if (ok)
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                else
+                    d.accept();
+            });
     }
 
     // The style list and the size list of the dialog, found by their items.

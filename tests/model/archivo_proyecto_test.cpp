@@ -1022,6 +1022,35 @@ TEST(ArchivoProyecto, IdaYVueltaDeCienMilItems) {
 // ---------------------------------------------------------------------------
 // Writing the file
 
+// Files of this process cannot grow beyond `bytes` while it lives, as on a
+// disk that fills up: a write past it fails (EFBIG) instead of raising
+// SIGXFSZ, which is ignored meanwhile.
+class TamanoLimitado {
+public:
+    explicit TamanoLimitado(rlim_t bytes) {
+        struct sigaction ignora {};
+        ignora.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignora, &previa_);
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        rlimit limite{};
+        limite.rlim_cur = bytes;
+        limite.rlim_max = anterior_.rlim_max;
+        puesto_ = setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    }
+    ~TamanoLimitado() {
+        setrlimit(RLIMIT_FSIZE, &anterior_);
+        sigaction(SIGXFSZ, &previa_, nullptr);
+    }
+    TamanoLimitado(const TamanoLimitado&) = delete;
+    TamanoLimitado& operator=(const TamanoLimitado&) = delete;
+    bool puesto() const { return puesto_; }
+
+private:
+    struct sigaction previa_ {};
+    rlimit anterior_{};
+    bool puesto_ = false;
+};
+
 class GuardaArchivoPrueba : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1107,21 +1136,12 @@ TEST_F(GuardaArchivoPrueba, UnaEscrituraEnSuSitioQueSeCortaDevuelveLosBytesViejo
     ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
     QByteArray grande = nuevo;
     grande += QByteArray(1 << 20, 'x');
-    struct sigaction ignora {
-    }, previa{};
-    ignora.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignora, &previa);
-    rlimit limite{}, anterior{};
-    getrlimit(RLIMIT_FSIZE, &anterior);
-    limite.rlim_cur = 64 * 1024;
-    limite.rlim_max = anterior.rlim_max;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
     {
+        TamanoLimitado limite(64 * 1024);
+        ASSERT_TRUE(limite.puesto());
         SinPrivilegios usuario;
         EsperaError([&] { GuardaArchivo(ruta, grande); });
     }
-    setrlimit(RLIMIT_FSIZE, &anterior);
-    sigaction(SIGXFSZ, &previa, nullptr);
     ::chmod(QFile::encodeName(carpeta).constData(), 0755);
     EXPECT_EQ(Lee(ruta), viejo);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
@@ -1139,18 +1159,11 @@ TEST_F(GuardaArchivoPrueba, UnaEscrituraQueSeCortaDejaElArchivoViejoIntacto) {
     // A disk that fills up: writes beyond 64 KiB fail.
     QByteArray grande = nuevo;
     grande += QByteArray(1 << 20, 'x');
-    struct sigaction ignora {
-    }, previa{};
-    ignora.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignora, &previa);
-    rlimit limite{}, anterior{};
-    getrlimit(RLIMIT_FSIZE, &anterior);
-    limite.rlim_cur = 64 * 1024;
-    limite.rlim_max = anterior.rlim_max;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    EsperaError([&] { GuardaArchivo(ruta, grande); });
-    setrlimit(RLIMIT_FSIZE, &anterior);
-    sigaction(SIGXFSZ, &previa, nullptr);
+    {
+        TamanoLimitado limite(64 * 1024);
+        ASSERT_TRUE(limite.puesto());
+        EsperaError([&] { GuardaArchivo(ruta, grande); });
+    }
     EXPECT_EQ(Lee(ruta), viejo);
     EXPECT_EQ(Archivos(), QStringList{QStringLiteral("plan.fmc")});
 }

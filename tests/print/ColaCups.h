@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -202,3 +203,18 @@ private:
     bool creada_ = false;
     bool cerrojo_ = false;
 };
+
+// The state of a job on `cola` of the scheduler this process talks to
+// (IPP_JSTATE_*), 0 when the scheduler does not know it.
+inline int EstadoDe(const QString& cola, int numero) {
+    cups_job_t* trabajos = nullptr;
+    const QByteArray nombre = cola.toUtf8();
+    const int n =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
+    int estado = 0;
+    for (int i = 0; i < n; ++i)
+        if (trabajos[i].id == numero)
+            estado = trabajos[i].state;
+    cupsFreeJobs(n, trabajos);
+    return estado;
+}

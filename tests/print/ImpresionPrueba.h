@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -145,6 +146,18 @@ inline QStringList TextoDePaginas(const QString& pdf) {
     if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
         paginas.removeLast();
     return paginas;
+}
+
+// The number printed on each page ("" for a page without one): the four
+// digits after an "S".
+inline QStringList NumerosDe(const QString& pdf) {
+    QStringList numeros;
+    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
+    for (const QString& pagina : TextoDePaginas(pdf)) {
+        const auto m = numero.match(pagina);
+        numeros << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return numeros;
 }
 
 // Labels as the project reader leaves them: placed, their first value or item

@@ -6,6 +6,8 @@
 // it; its queues write their jobs into files of the folder. Killed and
 // forgotten on destruction. The scheduler keeps every document it received in
 // its spool, where the test reads it.
+#include "ColaCups.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,19 +139,6 @@ public:
         return mayor;
     }
 
-    // The state of a job (IPP_JSTATE_*), 0 when the scheduler does not know it.
-    static int EstadoDe(const QString& cola, int numero) {
-        cups_job_t* trabajos = nullptr;
-        const QByteArray nombre = cola.toUtf8();
-        const int n =
-            cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
-        int estado = 0;
-        for (int i = 0; i < n; ++i)
-            if (trabajos[i].id == numero)
-                estado = trabajos[i].state;
-        cupsFreeJobs(n, trabajos);
-        return estado;
-    }
     // Waits until the job is no longer pending or processing; its state.
     static int EsperaFin(const QString& cola, int numero, int ms = 30000) {
         QElapsedTimer t;

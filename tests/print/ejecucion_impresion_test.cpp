@@ -27,17 +27,6 @@
 
 namespace {
 
-// The number printed on each page ("" for a page without one).
-QStringList NumerosDe(const QString& pdf) {
-    QStringList numeros;
-    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
-    for (const QString& pagina : TextoDePaginas(pdf)) {
-        const auto m = numero.match(pagina);
-        numeros << (m.hasMatch() ? m.captured(1) : QString());
-    }
-    return numeros;
-}
-
 QStringList Numeros(std::initializer_list<int> lista) {
     QStringList r;
     for (int n : lista)

@@ -20,16 +20,6 @@
 
 namespace {
 
-QStringList NumerosDe(const QString& pdf) {
-    QStringList numeros;
-    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
-    for (const QString& pagina : TextoDePaginas(pdf)) {
-        const auto m = numero.match(pagina);
-        numeros << (m.hasMatch() ? m.captured(1) : QString());
-    }
-    return numeros;
-}
-
 QStringList Numeros(int desde, int hasta) {
     QStringList r;
     for (int n = desde; n <= hasta; ++n)

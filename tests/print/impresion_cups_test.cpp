@@ -87,20 +87,6 @@ int TrabajosPendientes(const QString& cola) {
     return n;
 }
 
-// The state of a job as the scheduler keeps it (IPP_JSTATE_*), 0 when unknown.
-int EstadoDe(const QString& cola, int numero) {
-    cups_job_t* trabajos = nullptr;
-    const QByteArray nombre = cola.toUtf8();
-    const int n =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
-    int estado = 0;
-    for (int i = 0; i < n; ++i)
-        if (trabajos[i].id == numero)
-            estado = trabajos[i].state;
-    cupsFreeJobs(n, trabajos);
-    return estado;
-}
-
 // The size of the document the scheduler received for the job titled
 // `titulo` on `cola`, in kilobytes; -1 when there is no such job.
 int KilobytesDe(const QString& cola, const QString& titulo) {
@@ -153,16 +139,6 @@ QStringList CodigosDePagina(const QString& pdf, int pagina) {
         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     codigos.sort();
     return codigos;
-}
-
-QStringList NumerosDe(const QString& pdf) {
-    QStringList numeros;
-    static const QRegularExpression numero(QStringLiteral("S(\\d{4})"));
-    for (const QString& pagina : TextoDePaginas(pdf)) {
-        const auto m = numero.match(pagina);
-        numeros << (m.hasMatch() ? m.captured(1) : QString());
-    }
-    return numeros;
 }
 
 class ImpresionCups : public PruebaVentana {

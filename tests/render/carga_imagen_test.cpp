@@ -28,6 +28,7 @@ namespace {
 // Files made by the tests
 
 using muestras::Bytes;
+using muestras::Emf;
 
 constexpr quint32 kRojoGdi = 0x000000FF; // COLORREF: red in the low byte
 
@@ -60,36 +61,6 @@ QByteArray Wmf(qint16 l, qint16 t, qint16 r, qint16 b, quint16 pulgada, QPoint o
         suma ^= qFromLittleEndian<quint16>(colocable.b.constData() + i);
     colocable.u16(suma);
     return colocable.b + cab.b + regs.b;
-}
-
-// An EMF whose frame is `ancho` × `alto` pixels at 96 dpi (in hundredths of a
-// millimetre), with one rectangle filled red in device pixels.
-QByteArray Emf(int ancho, int alto, QRect rojo) {
-    Bytes regs;
-    int n = 1;
-    auto reg = [&](quint32 tipo, const Bytes& cuerpo) {
-        regs.u32(tipo).u32(8 + quint32(cuerpo.b.size()));
-        regs.b.append(cuerpo.b);
-        ++n;
-    };
-    reg(39, Bytes().u32(1).u32(0).u32(kRojoGdi).u32(0)); // CREATEBRUSHINDIRECT
-    reg(37, Bytes().u32(1));                             // SELECTOBJECT
-    reg(37, Bytes().u32(0x80000008));                    // NULL_PEN
-    reg(43, Bytes()
-                .i32(rojo.left())
-                .i32(rojo.top())
-                .i32(rojo.right() + 1)
-                .i32(rojo.bottom() + 1));    // RECTANGLE
-    reg(14, Bytes().u32(0).u32(16).u32(20)); // EOF
-    Bytes cab;
-    cab.u32(1).u32(108);
-    cab.i32(0).i32(0).i32(ancho - 1).i32(alto - 1); // bounds, device pixels
-    cab.i32(0).i32(0).i32(qRound(ancho * 2540.0 / 96)).i32(qRound(alto * 2540.0 / 96));
-    cab.u32(0x464D4520).u32(0x10000).u32(quint32(108 + regs.b.size())).u32(quint32(n));
-    cab.u16(2).u16(0).u32(0).u32(0).u32(0);
-    cab.i32(1920).i32(1080).i32(508).i32(286);        // device in pixels and millimetres
-    cab.u32(0).u32(0).u32(0).i32(508000).i32(285750); // pixel format, OpenGL, micrometres
-    return cab.b + regs.b;
 }
 
 // A 1 × 1 GIF whose one pixel is red (Qt writes no GIF).

@@ -111,7 +111,7 @@ static Bytes CabeceraEmf(int ancho, int alto, quint32 bytesRegistros, quint32 n,
     return cab;
 }
 
-QByteArray Emf(int ancho, int alto) {
+QByteArray Emf(int ancho, int alto, QRect rojo) {
     Bytes regs;
     quint32 n = 1;
     auto reg = [&](quint32 tipo, const Bytes& cuerpo) {
@@ -119,12 +119,20 @@ QByteArray Emf(int ancho, int alto) {
         regs.b.append(cuerpo.b);
         ++n;
     };
-    reg(39, Bytes().u32(1).u32(0).u32(kRojoGdi).u32(0));     // CREATEBRUSHINDIRECT
-    reg(37, Bytes().u32(1));                                 // SELECTOBJECT
-    reg(37, Bytes().u32(0x80000008));                        // NULL_PEN
-    reg(43, Bytes().i32(0).i32(0).i32(ancho / 2).i32(alto)); // RECTANGLE
-    reg(14, Bytes().u32(0).u32(16).u32(20));                 // EOF
+    reg(39, Bytes().u32(1).u32(0).u32(kRojoGdi).u32(0)); // CREATEBRUSHINDIRECT
+    reg(37, Bytes().u32(1));                             // SELECTOBJECT
+    reg(37, Bytes().u32(0x80000008));                    // NULL_PEN
+    reg(43, Bytes()
+                .i32(rojo.left())
+                .i32(rojo.top())
+                .i32(rojo.right() + 1)
+                .i32(rojo.bottom() + 1));    // RECTANGLE
+    reg(14, Bytes().u32(0).u32(16).u32(20)); // EOF
     return CabeceraEmf(ancho, alto, quint32(regs.b.size()), n).b + regs.b;
+}
+
+QByteArray Emf(int ancho, int alto) {
+    return Emf(ancho, alto, QRect(0, 0, ancho / 2, alto));
 }
 
 QByteArray Trama(const char* formato) {

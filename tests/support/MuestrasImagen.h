@@ -3,6 +3,7 @@
 // ones of every format the loader reads, and malformed ones that crash, hang
 // or overrun the decoding libraries when they run in the program's process.
 #include <QByteArray>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QtEndian>
@@ -39,6 +40,9 @@ QByteArray Pdf(QSizeF puntos);
 // A placeable WMF of `ancho` × `alto` pixels (96 units per inch) with its left
 // half filled red.
 QByteArray Wmf(int ancho, int alto);
+// An EMF whose frame is `ancho` × `alto` pixels at 96 dpi (in hundredths of a
+// millimetre), with one rectangle filled red in device pixels.
+QByteArray Emf(int ancho, int alto, QRect rojo);
 // An EMF of `ancho` × `alto` pixels with its left half filled red.
 QByteArray Emf(int ancho, int alto);
 // A 40 × 30 picture (red left half, blue right half) in a Qt format ("png",

@@ -4,6 +4,9 @@
 #include "app/Main.h"
 #include "support/DialogosGuionados.h"
 
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -28,6 +31,36 @@ protected:
     void EligeIdioma(std::int32_t idioma);
     // Runs the event loop for about `ms` milliseconds.
     static void Espera(int ms);
+    // Runs `abre` with Qt's own dialogs installed; once a modal dialog of type
+    // `D` is up, `responde` acts on it and must close it. Whatever is still
+    // open after 20 seconds is closed. False when no such dialog showed.
+    template <class D>
+    static bool AtiendeDialogoReal(const std::function<void()>& abre,
+                                   const std::function<void(D&)>& responde) {
+        DialogosInstalados reales(std::make_unique<plataforma::DialogosQt>());
+        bool visto = false;
+        QTimer espera;
+        espera.setInterval(20);
+        QObject::connect(&espera, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            espera.stop();
+            visto = true;
+            responde(*d);
+        });
+        // Never left waiting: whatever is still open after 20 seconds is closed.
+        QTimer salvavidas;
+        salvavidas.setSingleShot(true);
+        QObject::connect(&salvavidas, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        });
+        espera.start();
+        salvavidas.start(20000);
+        abre();
+        return visto;
+    }
 
     // Screen used by the window; change it before `NuevaVentana`.
     static constexpr int pxPantalla = 1920;
