@@ -14,24 +14,6 @@
 
 namespace {
 
-// The smallest rectangle holding the pixels of `zona` that are not white.
-QRect Tinta(const QImage& pagina, const QRect& zona) {
-    const QRect z = zona.intersected(pagina.rect());
-    int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
-    for (int y = z.top(); y <= z.bottom(); ++y) {
-        const auto* linea = reinterpret_cast<const QRgb*>(pagina.constScanLine(y));
-        for (int x = z.left(); x <= z.right(); ++x) {
-            if ((linea[x] & 0xFFFFFF) != 0xFFFFFF) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
 class TextosEnPantalla : public PruebaVentana {
 protected:
     void SetUp() override {
