@@ -99,6 +99,23 @@ protected:
         espia.start();
     }
 
+    // Prints from the Print command and runs `accion` once, when the progress
+    // text reaches sheet 3; whether it ran.
+    bool ImprimeYEnElPliego3(const std::function<void()>& accion) {
+        auto& v = ventana();
+        bool dado = false;
+        Espia([&] {
+            if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+                dado = true;
+                accion();
+            }
+        });
+        v.Imprimir1Click();
+        espia.stop();
+        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+        return dado;
+    }
+
     // The controls as the run leaves them.
     void EsperaControlesActivos() {
         auto& v = ventana();
@@ -523,17 +540,7 @@ TEST_F(Ejecucion, CerrarNuevoYAbrirDuranteLaImpresionLaDetienenSinError) {
             guion().archivosAbrir = {ejemplo};
         mensajes.clear();
         TrabajoPrueba* t = UsaPrueba();
-        bool dado = false;
-        Espia([&] {
-            if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
-                dado = true;
-                (v.*c.orden)->trigger();
-            }
-        });
-        v.Imprimir1Click();
-        espia.stop();
-        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
-        EXPECT_TRUE(dado);
+        EXPECT_TRUE(ImprimeYEnElPliego3([&] { (v.*c.orden)->trigger(); }));
         // Stopped as Cancel stops, the job withdrawn instead of sent, and no
         // error box: the user asked for it.
         EXPECT_TRUE(t->abortado);
@@ -575,17 +582,7 @@ TEST_F(Ejecucion, CancelarLaPreguntaDeCerrarDejaSeguirLaImpresion) {
     guion().respuestasCaja = {plataforma::idCancel};
     mensajes.clear();
     TrabajoPrueba* t = UsaPrueba();
-    bool dado = false;
-    Espia([&] {
-        if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
-            dado = true;
-            v.Cerrar1->trigger();
-        }
-    });
-    v.Imprimir1Click();
-    espia.stop();
-    QObject::disconnect(&espia, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(dado);
+    EXPECT_TRUE(ImprimeYEnElPliego3([&] { v.Cerrar1->trigger(); }));
     EXPECT_FALSE(t->abortado);
     EXPECT_TRUE(t->terminado);
     EXPECT_EQ(t->paginas.size(), 5u);
@@ -600,15 +597,7 @@ TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {
     // Go on with the short list; do not save the changed project when closing.
     guion().respuestasCaja = {plataforma::idYes, plataforma::idNo};
     TrabajoPrueba* t = UsaPrueba();
-    bool cerrado = false;
-    Espia([&] {
-        if (!cerrado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
-            cerrado = true;
-            EXPECT_TRUE(v.close());
-        }
-    });
-    v.Imprimir1Click();
-    EXPECT_TRUE(cerrado);
+    EXPECT_TRUE(ImprimeYEnElPliego3([&] { EXPECT_TRUE(v.close()); }));
     // The run stopped at its next test of the flag and sent what it had made,
     // as Cancel does: not the 20 sheets.
     EXPECT_TRUE(t->terminado);
