@@ -1,6 +1,7 @@
 #pragma once
-// The process's resident memory as the kernel counts it, for the benchmarks
-// that report memory beside time.
+// The process's resident memory as the kernel counts it and its processor
+// time, for the benchmarks that report them beside the elapsed time.
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -33,4 +34,12 @@ inline double ReiniciaPico() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return RssMb();
+}
+
+// The process's processor time in milliseconds: on a shared machine it
+// varies far less than the elapsed time.
+inline double MsCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }

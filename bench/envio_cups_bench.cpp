@@ -8,6 +8,7 @@
 // Counters: elapsed and processor ms per page, KB per page, and the CUPS job
 // against the file for the same N. Without root (no scheduler of its own) the
 // CUPS side is skipped.
+#include "MemoriaProceso.h"
 #include "print/ProgramadorPropio.h"
 #include "print/TrabajoCups.h"
 #include "print/TrabajoImpresion.h"
@@ -44,12 +45,6 @@ const QImage& Fondo() {
         return f;
     }();
     return fondo;
-}
-
-double MsCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The pages of a job: the background and the page's number.

@@ -47,12 +47,6 @@ constexpr int kResolucion = 1200; // the CUPS queue's resolution
 constexpr double kAnchoMm = 40, kAltoMm = 30;
 constexpr int kFotosDistintas = 40; // the rest are links to these (the same work, less disk)
 
-double MsCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // A 2000 × 1500 photo: soft colour shapes under a fine grain, as a camera's
 // JPEG holds (about 580 KB).
 QImage Foto(int semilla) {

@@ -106,14 +106,6 @@ QString TextoVariable(int n) {
     return QStringLiteral("Cliente %1 - Madrid").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-// The process's processor time in milliseconds: on a shared machine it
-// varies far less than the elapsed time.
-double MsCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 void Informa(benchmark::State& state, const char* nombre, int n, double valor) {
     state.counters[nombre] = valor / n;
 }
