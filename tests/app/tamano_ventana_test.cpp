@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -170,6 +171,51 @@ TEST(TamanoVentanaEnPantallas, CabeEnPantallasChicasYConUnTamanoGuardadoEnorme) 
              {QStringLiteral("FOLIMATIC_TAMANO"), QString::fromLatin1(c.tamano)}});
         ASSERT_TRUE(r.terminado);
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    }
+}
+
+// Two screens side by side, the second smaller and lower than the first: a
+// window stored on the second, or across both, lies whole on the one it
+// opens on.
+TEST(TamanoVentanaEnPantallas, EnLaSegundaPantallaQuedaEnteraEnElla) {
+    QTemporaryDir carpeta;
+    const QString config = carpeta.filePath(QStringLiteral("pantallas.json"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"screens": [)"
+                R"({"name": "a", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+                R"({"name": "b", "x": 1600, "y": 0, "width": 1024, "height": 768,)"
+                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}],)"
+                R"( "windowFrameMargins": true})");
+    }
+    const char* posiciones[] = {"1900 167", "1300 100", "2000 -5", "1700 40"};
+    for (const char* posicion : posiciones) {
+        SCOPED_TRACE(posicion);
+        const QStringList xy = QString::fromLatin1(posicion).split(QLatin1Char(' '));
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + config);
+        entorno.insert(
+            QStringLiteral("FOLIMATIC_PREFERENCIAS"),
+            QStringLiteral("[Pref]\nLeft=%1\nTop=%2\nWidth=900\nHeight=700\n").arg(xy[0], xy[1]));
+        entorno.insert(QStringLiteral("FOLIMATIC_TAMANO"), QStringLiteral("900 700"));
+        entorno.insert(QStringLiteral("FOLIMATIC_POSICION"), QString::fromLatin1(posicion));
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::MergedChannels);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=TamanoVentana.LaVentanaCabeEnEstaPantalla")});
+        const bool terminado = hijo.waitForFinished(120000);
+        if (!terminado)
+            hijo.kill();
+        const QString salida = QString::fromUtf8(hijo.readAll());
+        ASSERT_TRUE(terminado) << salida.toStdString();
+        EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+        // Each of these opens on the second screen.
+        EXPECT_TRUE(salida.contains(QStringLiteral("area 1600,0 1024x768")))
+            << salida.toStdString();
     }
 }
 
