@@ -22,7 +22,7 @@ TEST(OrdenNombres, CadaParEnElOrdenDeUnaCarpetaNtfs) {
         {u"Zeta.png", u"ábaco.png"},  // an accent sorts by its code after "Z"
         {u"ábaco.png", u"Árbol.png"}, // "Á" and "á" are one letter
         {u"ÉL.png", u"éxito.png"},
-        {u"ss.png", u"ß.png"},              // "ß" stays one letter, it is no "SS"
+        {u"st.png", u"ß.png"},              // "ß" stays one letter, it is no "SS"
         {u"Ā.png", u"ÿ.png"},               // "ÿ" is "Ÿ" (U+0178), after "Ā" (U+0100)
         {u"\U0001F600.png", u"\uFF5A.png"}, // UTF-16 units, not code points
         {u"foto", u"foto.png"},             // a name before its longer ones
