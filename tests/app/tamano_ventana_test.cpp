@@ -23,10 +23,11 @@
 namespace {
 
 // The window as the display shows it: its frame (title bar and borders) and
-// its inside, in screen coordinates.
+// its inside, in screen coordinates of `razon` pixels to a program pixel.
 struct Geometria {
     QRect marco, dentro;
     bool enmarcada = false; // a frame is known
+    int razon = 1;
 
     bool operator==(const Geometria&) const = default;
 };
@@ -53,6 +54,7 @@ Geometria LeeGeometria(const QWidget& v) {
         g.enmarcada = g.marco != g.dentro;
         return g;
     }
+    g.razon = qRound(v.devicePixelRatio()); // the X server counts the screen's own pixels
     const QString id = QString::number(v.winId());
     const QString info = Salida(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     g.dentro = QRect(Numero(info, QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")),
@@ -125,7 +127,13 @@ TEST_F(TamanoVentana, LaVentanaCabeEnEstaPantalla) {
 
     auto& v = ventana();
     const Geometria g = GeometriaAsentada(v);
-    const QRect area = v.screen()->availableGeometry();
+    const int r = g.razon;
+    const QRect area(v.screen()->availableGeometry().topLeft() * r,
+                     v.screen()->availableGeometry().size() * r);
+    // On a scaled screen a program pixel is several of the display's, and
+    // the frame's borders may be a fraction of one: sizes and places are
+    // then right to a program pixel each side.
+    const int holgura = r > 1 ? 2 * r : 0;
     std::printf("marco %d,%d %dx%d dentro %d,%d %dx%d minimo %dx%d area %d,%d %dx%d\n", g.marco.x(),
                 g.marco.y(), g.marco.width(), g.marco.height(), g.dentro.x(), g.dentro.y(),
                 g.dentro.width(), g.dentro.height(), v.minimumWidth(), v.minimumHeight(), area.x(),
@@ -134,19 +142,22 @@ TEST_F(TamanoVentana, LaVentanaCabeEnEstaPantalla) {
         EXPECT_TRUE(g.enmarcada) << "the window manager put no frame around the window";
     // The whole window, frame included, on the screen.
     EXPECT_TRUE(area.contains(g.marco)) << "frame off the available area";
-    EXPECT_LE(v.minimumWidth(), g.dentro.width());
-    EXPECT_LE(v.minimumHeight(), g.dentro.height());
+    EXPECT_LE(v.minimumWidth() * r, g.dentro.width());
+    EXPECT_LE(v.minimumHeight() * r, g.dentro.height());
     // The size asked for, less what does not fit beside the frame.
     const QSize bordes = g.marco.size() - g.dentro.size();
-    EXPECT_EQ(g.dentro.size(), tamano.boundedTo(area.size() - bordes));
+    const QSize esperado = (tamano * r).boundedTo(area.size() - bordes);
+    EXPECT_NEAR(g.dentro.width(), esperado.width(), holgura);
+    EXPECT_NEAR(g.dentro.height(), esperado.height(), holgura);
     // A stored position is kept, or moved only as far as the frame needs.
     const QString posicion = qEnvironmentVariable("FOLIMATIC_POSICION");
     if (!posicion.isEmpty()) {
-        const QSize p = Tamano(posicion);
+        const QSize p = Tamano(posicion) * r;
         const QPoint esperada(
             std::clamp(p.width(), area.left(), area.right() + 1 - g.marco.width()),
             std::clamp(p.height(), area.top(), area.bottom() + 1 - g.marco.height()));
-        EXPECT_EQ(g.marco.topLeft(), esperada);
+        EXPECT_NEAR(g.marco.x(), esperada.x(), holgura);
+        EXPECT_NEAR(g.marco.y(), esperada.y(), holgura);
     }
 }
 
@@ -230,6 +241,7 @@ TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
         const char* preferencias;
         const char* tamano;
         const char* posicion;
+        const char* escala = "1"; // QT_SCALE_FACTOR
     };
     const Caso casos[] = {
         // Stored on a larger screen: off the right and bottom edges.
@@ -242,6 +254,10 @@ TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
         {"1024x768", "[Pref]\nTop=50\nLeft=100\nWidth=850\nHeight=690\n", "850 690", "100 50"},
         {"1024x768", "", "1060 680", ""},
         {"640x480", "", "1060 680", ""},
+        // At 200 % the same 1024 × 768 program pixels.
+        {"2048x1536", "[Pref]\nTop=167\nLeft=270\nInitMax=0\nWidth=1024\nHeight=680\n", "1024 680",
+         "270 167", "2"},
+        {"2048x1536", "[Pref]\nWidth=100000\nHeight=100000\n", "100000 100000", "", "2"},
     };
     // The window manager up before the program starts; both end with the run.
     const QString guion = QStringLiteral(
@@ -255,11 +271,11 @@ TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
         "kill $wm; wait $wm 2>/dev/null\n"
         "exit $r\n");
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.pantalla) + " " + c.preferencias);
+        SCOPED_TRACE(std::string(c.pantalla) + " escala " + c.escala + " " + c.preferencias);
         QProcess hijo;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
         entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        entorno.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.escala));
         entorno.insert(QStringLiteral("FOLIMATIC_PREFERENCIAS"),
                        QString::fromLatin1(c.preferencias));
         entorno.insert(QStringLiteral("FOLIMATIC_TAMANO"), QString::fromLatin1(c.tamano));
