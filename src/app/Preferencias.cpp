@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -26,12 +27,109 @@ bool PuedeColocarVentanas() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// The available area of the screen that the window opens on.
-QSize AreaDisponible(const QWidget& ventana) {
+// The available area of the screen that the window opens on, in screen
+// coordinates.
+QRect RectanguloDisponible(const QWidget& ventana) {
     const QScreen* pantalla =
         ventana.screen() ? ventana.screen() : QGuiApplication::primaryScreen();
-    return pantalla ? pantalla->availableGeometry().size() : QSize();
+    return pantalla ? pantalla->availableGeometry() : QRect();
 }
+
+QSize AreaDisponible(const QWidget& ventana) {
+    return RectanguloDisponible(ventana).size();
+}
+
+// The window's frame (`marco`, title bar and borders included) shrunk and
+// moved as little as it takes to lie whole in `area`.
+QRect MarcoEnArea(const QRect& marco, const QRect& area) {
+    if (area.isEmpty())
+        return marco;
+    const QSize tamano = marco.size().boundedTo(area.size());
+    const int x = std::max(area.left(), std::min(marco.left(), area.right() + 1 - tamano.width()));
+    const int y = std::max(area.top(), std::min(marco.top(), area.bottom() + 1 - tamano.height()));
+    return QRect(QPoint(x, y), tamano);
+}
+
+// Brings the main window, frame included, into the available area of its
+// screen once it is shown. The frame is known only then, and under X11 only
+// after the window manager has framed the window: until the frame is seen and
+// the window lies within the area, each show, move and resize of the window's
+// first seconds is checked. Later moves are the user's and stay as they are.
+class VigiaMarco : public QObject {
+public:
+    explicit VigiaMarco(QWidget* ventana_) : QObject(ventana_), ventana(ventana_) {
+        pendiente.setSingleShot(true);
+        pendiente.setInterval(0);
+        connect(&pendiente, &QTimer::timeout, this, &VigiaMarco::Ajusta);
+        // A window manager may frame the window with no move or resize of
+        // its inside: the frame is looked at again now and then meanwhile.
+        vuelta.setInterval(VueltaMs);
+        connect(&vuelta, &QTimer::timeout, this, &VigiaMarco::Ajusta);
+        plazo.setSingleShot(true);
+        plazo.setInterval(PlazoMarcoMs);
+        connect(&plazo, &QTimer::timeout, this, &QObject::deleteLater);
+        ventana->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (objeto != ventana)
+            return false;
+        switch (evento->type()) {
+        case QEvent::Show:
+            if (!plazo.isActive()) {
+                plazo.start();
+                vuelta.start();
+            }
+            pendiente.start();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (plazo.isActive())
+                pendiente.start();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // How long after the window is shown its frame is waited for.
+    static constexpr int PlazoMarcoMs = 3000;
+    static constexpr int VueltaMs = 100;
+
+    void Ajusta() {
+        if (!ventana->isVisible() ||
+            (ventana->windowState() &
+             (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        const QRect area = RectanguloDisponible(*ventana);
+        const QRect marco = ventana->frameGeometry();
+        // What the title bar and the borders add to the inside.
+        const QSize bordes = marco.size() - ventana->size();
+        QRect nuevo = MarcoEnArea(marco, area);
+        if (!PuedeColocarVentanas())
+            nuevo.moveTopLeft(marco.topLeft());
+        const QSize dentro = (nuevo.size() - bordes).expandedTo(QSize(1, 1));
+        if (dentro != ventana->size()) {
+            // A screen smaller than the window's minimum takes the window whole.
+            ventana->setMinimumSize(ventana->minimumSize().boundedTo(dentro));
+            ventana->resize(dentro);
+        }
+        // The position of a window is that of its frame.
+        if (nuevo.topLeft() != marco.topLeft())
+            ventana->move(nuevo.topLeft());
+        if (!bordes.isNull() && nuevo == marco)
+            deleteLater(); // framed and within the area: nothing more to do
+    }
+
+    QWidget* ventana;
+    QTimer pendiente;
+    QTimer plazo;
+    QTimer vuelta;
+};
 
 } // namespace
 
@@ -131,7 +229,10 @@ void TFFolimatic::LeePreferencias() {
     }
 }
 
+// Before the window is shown its frame is not known: its inside is fitted to
+// the area now, and the whole window, frame included, once it is shown.
 void TFFolimatic::AjustaAPantalla() {
+    new VigiaMarco(this);
     const QSize disponible = AreaDisponible(*this);
     // A screen smaller than the window's minimum takes the window whole.
     setMinimumSize(CabeEnPantalla(minimumSize(), disponible));

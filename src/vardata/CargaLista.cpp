@@ -7,6 +7,7 @@
 #include "model/MyLabel.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
+#include "platform/OrdenNombres.h"
 #include "render/CargaImagen.h"
 #include "render/QR.h"
 #include "texts/Textos.h"
@@ -675,10 +676,11 @@ void TFDatoVariable::LeeCarpetas(const QStringList& carpetas) {
     {
         SinRedibujo sinRedibujo(gridImageList);
         CierraEditor();
-        try {
-            for (const QString& carpeta : carpetas) {
-                const QDir base(QFileInfo(carpeta).absoluteFilePath());
-                // The file system's own order; subfolders are not entered.
+        for (const QString& carpeta : carpetas) {
+            const QDir base(QFileInfo(carpeta).absoluteFilePath());
+            // Subfolders are not entered.
+            std::vector<QString> nombres;
+            try {
                 for (const fs::directory_entry& entrada :
                      fs::directory_iterator(fs::path(QFile::encodeName(carpeta).toStdString()))) {
                     std::error_code ec;
@@ -687,11 +689,18 @@ void TFDatoVariable::LeeCarpetas(const QStringList& carpetas) {
                     const QString nombre =
                         QFile::decodeName(QByteArray::fromStdString(entrada.path().filename()));
                     if (EsExtensionImagen(ExtensionDe(nombre)))
-                        rutas.push_back(base.filePath(nombre));
+                        nombres.push_back(nombre);
                 }
+            } catch (const std::exception& e) {
+                error = QString::fromLocal8Bit(e.what());
             }
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
+            // Sheet n gets picture n: each folder in name order, as an NTFS
+            // folder lists on Windows, not in the file system's own order.
+            plataforma::OrdenaNombres(nombres);
+            for (const QString& nombre : nombres)
+                rutas.push_back(base.filePath(nombre));
+            if (!error.isEmpty())
+                break;
         }
         const int n = int(rutas.size());
         // The rows read so far stay; a complete read adds 16 spare rows.

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
-#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -15,32 +14,25 @@ using namespace plataforma;
 
 namespace {
 
-// The length of `mm` millimetres in program pixels, as the sheet converts it.
-int Pixeles(const MedidasPantalla& m, double mm) {
-    return static_cast<int>(std::round(m.px * mm / m.mm));
-}
-
 TEST(MedidasPantalla, AnchoEnLosPixelesDeLosControlesA96PorPulgada) {
     QScreen* pantalla = QGuiApplication::primaryScreen();
     ASSERT_NE(pantalla, nullptr);
     const MedidasPantalla m = LeeMedidasPantalla();
     // The parent test below reads this line from a child run of this test.
-    std::printf("medida-pantalla %d %.6f %.4f %d dpi %.2f imagen %d\n", m.px, m.mm,
-                pantalla->devicePixelRatio(), Pixeles(m, 210), pantalla->logicalDotsPerInch(),
+    std::printf("medida-pantalla %d %.6f %.4f dpi %.2f imagen %d\n", m.px, m.mm,
+                pantalla->devicePixelRatio(), pantalla->logicalDotsPerInch(),
                 QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX());
     std::fflush(stdout);
     EXPECT_EQ(m.px, pantalla->geometry().width());
+    // 1/96 inch a pixel, whatever size the screen reports for itself.
     EXPECT_DOUBLE_EQ(m.mm, m.px * 25.4 / 96);
-    // The conversions' ratio in whole numbers: 96 pixels over 25.4 mm.
-    EXPECT_EQ(m.pxRazon, 480);
-    EXPECT_EQ(m.mmRazon, 127);
-    EXPECT_EQ(Pixeles(m, 210), 794);
-    EXPECT_EQ(Pixeles(m, 25.4), 96);
+    // The whole-number ratio converts as the two widths do.
+    ASSERT_GT(m.mmRazon, 0);
+    EXPECT_NEAR(double(m.pxRazon) / m.mmRazon, m.px / m.mm, 1e-9);
 }
 
 TEST(MedidasPantalla, LaMismaEnCadaEscalaYResolucionDeFuentes) {
-    const QRegularExpression linea(
-        QStringLiteral("medida-pantalla (\\d+) ([0-9.]+) ([0-9.]+) (-?\\d+)"));
+    const QRegularExpression linea(QStringLiteral("medida-pantalla (\\d+) ([0-9.]+) ([0-9.]+)"));
     for (const PantallaHija& p : kPantallasHijas) {
         SCOPED_TRACE(p.Nombre().toStdString());
         const ResultadoHijo r = EjecutaEnPantalla(
@@ -51,10 +43,9 @@ TEST(MedidasPantalla, LaMismaEnCadaEscalaYResolucionDeFuentes) {
         ASSERT_TRUE(m.hasMatch()) << r.salida.toStdString();
         const double escala = p.Razon();
         // The 1600 pixels of the device are fewer, larger pixels for widgets;
-        // the sheet's millimetre keeps its program pixels.
+        // the child checked that they stay 1/96 inch each.
         EXPECT_NEAR(m.captured(1).toInt(), 1600 / escala, 1.0);
         EXPECT_DOUBLE_EQ(m.captured(3).toDouble(), escala);
-        EXPECT_EQ(m.captured(4).toInt(), 794); // 210 mm
     }
 }
 

@@ -29,8 +29,6 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 QStringList Numeradas(int n, const QString& prefijo = QStringLiteral("item")) {
@@ -666,16 +664,6 @@ TEST_F(Editor, CortarYEliminarOlvidanElProblema) {
 // ---------------------------------------------------------------------------
 // Folders of pictures
 
-// The picture files of a folder in the file system's own order.
-QStringList EnOrdenDelSistema(const QString& carpeta) {
-    QStringList r;
-    for (const auto& e : std::filesystem::directory_iterator(carpeta.toStdString()))
-        if (e.is_regular_file() &&
-            EsExtensionImagen(ExtensionDe(QString::fromStdString(e.path().filename().string()))))
-            r << QString::fromStdString(e.path().string());
-    return r;
-}
-
 TEST_F(Editor, LeerUnaCarpeta) {
     QDir d(dir.path());
     d.mkdir(QStringLiteral("sub"));
@@ -691,15 +679,50 @@ TEST_F(Editor, LeerUnaCarpeta) {
     auto& f = Abre(etImagenVariable, {QStringLiteral("viejo")});
     guion().carpetas = {dir.path()};
     emit f.ReadDirectory1->triggered();
-    const QStringList esperado = EnOrdenDelSistema(dir.path());
-    ASSERT_EQ(esperado.size(), 3); // two pictures and the link to one
-    EXPECT_EQ(Celdas().mid(0, 3), esperado);
+    // Two pictures and the link to one, in name order.
+    const QStringList esperado = {dir.filePath(QStringLiteral("a.png")),
+                                  dir.filePath(QStringLiteral("B.JPG")),
+                                  dir.filePath(QStringLiteral("enlace.png"))};
+    EXPECT_EQ(Celdas().mid(0, 4), esperado + QStringList{QString()});
     EXPECT_EQ(f.FilasGrilla(), 32);
     EXPECT_TRUE(f.LabelProblemas->isHidden());
 
     // Cancelled: nothing changes.
     QTest::mouseClick(f.BtnDir, Qt::LeftButton);
     EXPECT_EQ(f.FilasGrilla(), 32);
+}
+
+// Sheet n gets picture n: whatever order the file system keeps a folder in,
+// its pictures come in the order of their names as Windows lists them, case
+// left aside, and each folder chosen stays whole in the order chosen.
+TEST_F(Editor, LasFotosDeCadaCarpetaEnOrdenDeNombre) {
+    QDir(dir.path()).mkdir(QStringLiteral("uno"));
+    QDir(dir.path()).mkdir(QStringLiteral("dos"));
+    // Made in a scrambled order.
+    const QStringList uno = {
+        QStringLiteral("foto3.png"), QStringLiteral("_foto.png"),  QStringLiteral("ábaco.jpg"),
+        QStringLiteral("Foto1.png"), QStringLiteral("foto10.png"), QStringLiteral("Zeta.png"),
+        QStringLiteral("foto4.png"), QStringLiteral("foto2.PNG"),  QStringLiteral("Árbol.png"),
+        QStringLiteral("FOTO4.png"), QStringLiteral("foto5.png")};
+    for (const QString& n : uno)
+        Imagen(QStringLiteral("uno/") + n, QSize(2, 2));
+    for (const QString& n : {QStringLiteral("b.png"), QStringLiteral("A.png")})
+        Imagen(QStringLiteral("dos/") + n, QSize(2, 2));
+
+    auto& f = Abre(etImagenVariable);
+    f.LeeCarpetas({dir.filePath(QStringLiteral("uno")), dir.filePath(QStringLiteral("dos"))});
+    QStringList esperado;
+    for (const QString& n : {QStringLiteral("uno/Foto1.png"), QStringLiteral("uno/foto10.png"),
+                             QStringLiteral("uno/foto2.PNG"), QStringLiteral("uno/foto3.png"),
+                             QStringLiteral("uno/FOTO4.png"), QStringLiteral("uno/foto4.png"),
+                             QStringLiteral("uno/foto5.png"), QStringLiteral("uno/Zeta.png"),
+                             QStringLiteral("uno/_foto.png"), QStringLiteral("uno/ábaco.jpg"),
+                             QStringLiteral("uno/Árbol.png"), QStringLiteral("dos/A.png"),
+                             QStringLiteral("dos/b.png")})
+        esperado << dir.filePath(n);
+    const std::vector<QString> leida = f.ObtieneLista();
+    EXPECT_EQ(QStringList(leida.begin(), leida.end()).join(u'\n').toStdString(),
+              esperado.join(u'\n').toStdString());
 }
 
 TEST_F(Editor, VeintePicturasDanTreintaYSeisFilas) {
