@@ -2,6 +2,7 @@
 // key filters of its edits, applying a typed value, the number of sheets, the
 // side-panel tabs, removing the background picture and the panel's width.
 #include "app/Controles.h"
+#include "app/Mnemonicos.h"
 #include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
@@ -636,7 +637,10 @@ TEST_F(Panel, EliminarLaImagenDeFondo) {
     EXPECT_FALSE(v.IncluirImagen->isChecked());
     EXPECT_TRUE(v.rutaFondo.isEmpty());
     EXPECT_TRUE(v.bmpFondo && v.bmpFondo->isNull());
-    EXPECT_EQ(v.LblFile->text(), TextoIdioma(0));
+    // The label shows the caption without the menu's mnemonic mark, as a new
+    // project and a language change put it.
+    EXPECT_EQ(v.LblFile->text(), SinMnemonico(TextoIdioma(0)));
+    EXPECT_FALSE(v.LblFile->text().contains(u'&'));
     EXPECT_EQ(v.Label17->text(), QStringLiteral("[px]"));
     EXPECT_TRUE(v.Image1->pixmap().isNull());
     EXPECT_EQ(v.fondoCargado, 0);
