@@ -6,6 +6,7 @@
 #include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
+#include "model/ArchivoProyecto.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
 #include "support/Escaner.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -326,6 +329,172 @@ TEST_F(Panel, SalirDelEditOAbrirUnMenuAplicaLoEscrito) {
     Escribe(v.Edit2, QStringLiteral("60"), false);
     v.Archivo1Click(); // opening a menu of the main menu
     EXPECT_EQ(e->y(), v.MmAPxY(60));
+}
+
+// A value typed in an edit of the panel and not confirmed with Enter or Tab.
+struct EditSinConfirmar {
+    const char* nombre;
+    QLineEdit* TFFolimatic::*edit;
+    const char* escrito;
+    // Checks the label as the project describes it.
+    std::function<void(const archivo::EtiquetaArchivo&)> comprueba;
+};
+
+// Each edit of a number label's panel, with a value that differs from the new
+// label's.
+std::vector<EditSinConfirmar> EditsSinConfirmar() {
+    auto mm = [](const std::optional<archivo::Posicion>& p) {
+        return p ? p->valor / (p->enDecimas ? 10.0 : 1.0) : -1.0;
+    };
+    return {
+        {"X", &TFFolimatic::Edit1, "60", [=](auto& d) { EXPECT_NEAR(mm(d.x), 60, 0.5); }},
+        {"Y", &TFFolimatic::Edit2, "70", [=](auto& d) { EXPECT_NEAR(mm(d.y), 70, 0.5); }},
+        {"Desde", &TFFolimatic::Edit3, "7",
+         [](auto& d) {
+             EXPECT_EQ(d.desde, 7);
+             EXPECT_EQ(d.texto, QStringLiteral("0007"));
+         }},
+        {"Hasta", &TFFolimatic::Edit4, "9", [](auto& d) { EXPECT_EQ(d.hasta, 9); }},
+        {"Incremento", &TFFolimatic::Edit9, "3", [](auto& d) { EXPECT_EQ(d.incremento, 3); }},
+        {"Digitos", &TFFolimatic::Edit5, "6", [](auto& d) { EXPECT_EQ(d.digitos, 6); }},
+        {"Completar", &TFFolimatic::Edit6, "x", [](auto& d) { EXPECT_EQ(d.completarCon, u'x'); }},
+        {"TextoPrevio", &TFFolimatic::Edit7, "N-",
+         [](auto& d) { EXPECT_EQ(d.textoPrevio, QStringLiteral("N-")); }},
+        {"TextoSig", &TFFolimatic::Edit8, "/A",
+         [](auto& d) { EXPECT_EQ(d.textoSig, QStringLiteral("/A")); }},
+        {"Inclinacion", &TFFolimatic::Edit11, "90", [](auto& d) { EXPECT_EQ(d.inclinacion, 900); }},
+    };
+}
+
+// The only label of a saved project.
+archivo::EtiquetaArchivo EtiquetaGuardada(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const archivo::LecturaProyecto l = archivo::LeeDescripcion(f.readAll());
+    EXPECT_EQ(l.proyecto.etiquetas.size(), 1u) << ruta.toStdString();
+    return l.proyecto.etiquetas.empty() ? archivo::EtiquetaArchivo{} : l.proyecto.etiquetas[0];
+}
+
+// Every command of the File menu, by its shortcut (typed in the edit) and by
+// its menu item, and the window's close, applies a value typed in any edit of
+// the panel before it runs, as Enter does: what is saved, asked about and
+// printed is what the edit shows.
+TEST_F(Panel, CadaOrdenAplicaLoEscritoSinConfirmar) {
+    const QString ejemplo = QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc");
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("proyecto.fmc"));
+    const QString otra = carpeta.filePath(QStringLiteral("otro.fmc"));
+    auto atajo = [](Qt::Key tecla, Qt::KeyboardModifier mod) {
+        return [tecla, mod](TFFolimatic&, QLineEdit* edit) { QTest::keyClick(edit, tecla, mod); };
+    };
+    auto menu = [](QAction* TFFolimatic::*accion) {
+        return [accion](TFFolimatic& v, QLineEdit*) { (v.*accion)->trigger(); };
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TFFolimatic&, QLineEdit*)> orden;
+        const QString* guardadoEn; // nullptr: nothing is saved (Print)
+    } ordenes[] = {
+        {"Ctrl+S", atajo(Qt::Key_S, Qt::ControlModifier), &ruta},
+        {"Guardar", menu(&TFFolimatic::Guardar1), &ruta},
+        {"Guardar como", menu(&TFFolimatic::Guardarcomo1), &otra},
+        {"Ctrl+N", atajo(Qt::Key_N, Qt::ControlModifier), &ruta},
+        {"Nuevo", menu(&TFFolimatic::Nuevo1), &ruta},
+        {"Abrir", menu(&TFFolimatic::Abrir1), &ruta},
+        {"Cerrar", menu(&TFFolimatic::Cerrar1), &ruta},
+        {"Alt+F4", atajo(Qt::Key_F4, Qt::AltModifier), &ruta},
+        {"Salir", menu(&TFFolimatic::Salir1), &ruta},
+        {"cierre de la ventana", [](TFFolimatic& v, QLineEdit*) { v.close(); }, &ruta},
+        {"Ctrl+P", atajo(Qt::Key_P, Qt::ControlModifier), nullptr},
+        {"Imprimir", menu(&TFFolimatic::Imprimir1), nullptr},
+    };
+    for (const auto& o : ordenes) {
+        for (const EditSinConfirmar& c : EditsSinConfirmar()) {
+            SCOPED_TRACE(std::string(o.nombre) + " / " + c.nombre);
+            NuevaVentana();
+            auto& v = ventana();
+            Coloca(etNumero);
+            QFile::remove(ruta);
+            QFile::remove(otra);
+            v.rutaProyecto = ruta;
+            ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+            ASSERT_FALSE(v.Modificado());
+            QApplication::setActiveWindow(&v);
+            QLineEdit* edit = v.*c.edit;
+            Escribe(edit, QString::fromLatin1(c.escrito), false);
+            ASSERT_EQ(edit->text(), QString::fromLatin1(c.escrito));
+            // Yes to the question to save, the Save As name, the project to
+            // open; the print dialog is cancelled.
+            guion().respuestaPredeterminada = plataforma::idYes;
+            guion().archivosGuardar = {otra};
+            guion().archivosAbrir = {ejemplo};
+            const std::size_t cajas = guion().DeTipo(DialogoMostrado::Caja).size();
+            o.orden(v, edit);
+            if (o.guardadoEn) {
+                c.comprueba(EtiquetaGuardada(*o.guardadoEn));
+                // A command that leaves the project asked first.
+                if (o.guardadoEn == &ruta && std::string(o.nombre) != "Ctrl+S" &&
+                    std::string(o.nombre) != "Guardar")
+                    EXPECT_EQ(guion().DeTipo(DialogoMostrado::Caja).size(), cajas + 1);
+            } else {
+                ASSERT_EQ(v.label_vector.size(), 1u);
+                c.comprueba(v.DescribeProyecto().etiquetas.at(0));
+                EXPECT_TRUE(v.Modificado());
+            }
+        }
+    }
+}
+
+// A key that changes an edit's text without typing a character (Backspace,
+// Delete) makes the project modified: Save is enabled and closing the window
+// asks, and saves what the edit shows.
+TEST_F(Panel, BorrarEnUnEditMarcaElProyectoModificado) {
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("proyecto.fmc"));
+    const struct {
+        const char* nombre;
+        QLineEdit* TFFolimatic::*edit;
+        const char* antes;
+        Qt::Key tecla;
+        bool alFinal; // the cursor at the end of the text, else at its start
+        std::function<void(const archivo::EtiquetaArchivo&)> comprueba;
+    } casos[] = {
+        {"Desde, Retroceso", &TFFolimatic::Edit3, "75", Qt::Key_Backspace, true,
+         [](auto& d) { EXPECT_EQ(d.desde, 7); }},
+        {"Desde, Suprimir", &TFFolimatic::Edit3, "75", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.desde, 5); }},
+        {"Hasta, Suprimir", &TFFolimatic::Edit4, "123", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.hasta, 23); }},
+        {"TextoPrevio, Retroceso", &TFFolimatic::Edit7, "AB", Qt::Key_Backspace, true,
+         [](auto& d) { EXPECT_EQ(d.textoPrevio, QStringLiteral("A")); }},
+        {"Incremento, Suprimir", &TFFolimatic::Edit9, "-4", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.incremento, 4); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        auto& v = ventana();
+        Coloca(etNumero);
+        QApplication::setActiveWindow(&v);
+        QLineEdit* edit = v.*c.edit;
+        Escribe(edit, QString::fromLatin1(c.antes)); // confirmed with Enter
+        QFile::remove(ruta);
+        v.rutaProyecto = ruta;
+        ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+        ASSERT_FALSE(v.Modificado());
+        edit->setFocus();
+        edit->deselect();
+        edit->setCursorPosition(c.alFinal ? static_cast<int>(edit->text().size()) : 0);
+        QTest::keyClick(edit, c.tecla);
+        EXPECT_TRUE(v.Modificado());
+        EXPECT_TRUE(v.Guardar1->isEnabled());
+        guion().respuestaPredeterminada = plataforma::idYes;
+        const std::size_t cajas = guion().DeTipo(DialogoMostrado::Caja).size();
+        EXPECT_TRUE(v.close());
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Caja).size(), cajas + 1);
+        c.comprueba(EtiquetaGuardada(ruta));
+    }
 }
 
 // ---------------------------------------------------------------------------
