@@ -605,6 +605,109 @@ TEST_F(Panel, ElIncrementoYLaInclinacionSoloAdmitenEnteros) {
     EXPECT_EQ(e->Incremento, 0); // a lone minus sign reads as 0
 }
 
+// The number edits refuse a key that would take their number beyond the range
+// of the field it sets, so that the label uses what the edit shows.
+TEST_F(Panel, UnNumeroDemasiadoGrandeNoSeEscribe) {
+    auto& v = ventana();
+    const struct {
+        const char* nombre;
+        int tipo;
+        QLineEdit* TFFolimatic::*edit;
+        const char* teclas;
+        const char* queda;
+        // The field once the edit is applied (Enter); none when not applied.
+        std::function<void(TFFolimatic&, MyLabel*)> comprueba;
+    } casos[] = {
+        {"Desde", etNumero, &TFFolimatic::Edit3, "99999999999999999999999", "999999999999999999",
+         [](TFFolimatic&, MyLabel* e) {
+             EXPECT_EQ(e->Desde, 999999999999999999LL);
+             EXPECT_EQ(e->Texto, QStringLiteral("999999999999999999"));
+         }},
+        {"Desde, el mayor", etNumero, &TFFolimatic::Edit3, "92233720368547758079",
+         "9223372036854775807",
+         [](TFFolimatic&, MyLabel* e) {
+             EXPECT_EQ(e->Desde, std::numeric_limits<std::int64_t>::max());
+         }},
+        {"Hasta", etCode128, &TFFolimatic::Edit4, "9223372036854775808", "922337203685477580",
+         [](TFFolimatic&, MyLabel* e) { EXPECT_EQ(e->Hasta, 922337203685477580LL); }},
+        {"Digitos", etNumero, &TFFolimatic::Edit5, "2147483648", "214748364", nullptr},
+        {"Pliegos", etNumero, &TFFolimatic::Edit10, "99999999999999999999", "999999999",
+         [](TFFolimatic& v, MyLabel* e) {
+             EXPECT_EQ(v.n_pliegos, 999999999u);
+             EXPECT_EQ(e->n_pliegos, 999999999u);
+         }},
+        {"Alto de una imagen", etImagenVariable, &TFFolimatic::Edit7, "99999999", "999999",
+         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->height(), v.MmAPxY(999999)); }},
+        {"X", etNumero, &TFFolimatic::Edit1, "99999999", "999999",
+         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->x(), v.MmAPxX(999999)); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MyLabel* e = Coloca(c.tipo, QPoint(100, 100));
+        QLineEdit* edit = v.*c.edit;
+        Escribe(edit, QString::fromLatin1(c.teclas), false);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.queda));
+        if (c.comprueba) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            c.comprueba(v, e);
+        }
+        v.Eliminar_etiqueta->trigger();
+    }
+    // A number beyond the range that a file brought can still be shortened.
+    v.Edit10->setText(QStringLiteral("99999999999999999999"));
+    v.Edit10->setFocus();
+    v.Edit10->end(false);
+    QTest::keyClick(v.Edit10, Qt::Key_Backspace);
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("9999999999999999999"));
+}
+
+// A paste is held to the same rule, whichever way it comes: the Edit menu's
+// Paste (Ctrl+V) or the edit's own (its context menu, Shift+Insert). A text
+// that the edit could not be typed into is refused whole.
+TEST_F(Panel, UnNumeroPegadoFueraDeRangoSeRechaza) {
+    auto& v = ventana();
+    MyLabel* e = Coloca(etNumero);
+    const struct {
+        const char* nombre;
+        QLineEdit* TFFolimatic::*edit;
+        const char* pegado;
+        std::function<std::int64_t()> campo;
+    } casos[] = {
+        {"Desde", &TFFolimatic::Edit3, "99999999999999999999999", [e] { return e->Desde; }},
+        {"Hasta", &TFFolimatic::Edit4, "12abc", [e] { return e->Hasta; }},
+        {"Digitos", &TFFolimatic::Edit5, "4294967296", [e] { return e->Digitos; }},
+        {"Incremento", &TFFolimatic::Edit9, "-2147483649", [e] { return e->Incremento; }},
+        {"Pliegos", &TFFolimatic::Edit10, "99999999999999999999",
+         [&v] { return static_cast<std::int64_t>(v.n_pliegos); }},
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TFFolimatic&, QLineEdit*, const QString&)> pega;
+    } vias[] = {
+        {"menú Pegar", [this](TFFolimatic&, QLineEdit* edit, const QString& t) { Pega(edit, t); }},
+        {"el del edit",
+         [](TFFolimatic&, QLineEdit* edit, const QString& t) {
+             edit->setFocus();
+             edit->selectAll();
+             QGuiApplication::clipboard()->setText(t);
+             edit->paste();
+         }},
+    };
+    for (const auto& via : vias) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(via.nombre) + " / " + c.nombre);
+            QLineEdit* edit = v.*c.edit;
+            Escribe(edit, QStringLiteral("5"));
+            ASSERT_EQ(c.campo(), 5);
+            via.pega(v, edit, QString::fromLatin1(c.pegado));
+            EXPECT_EQ(edit->text(), QStringLiteral("5"));
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(c.campo(), 5);
+        }
+    }
+}
+
 TEST_F(Panel, ElCaracterDeRellenoGuardaUnoSolo) {
     auto& v = ventana();
     MyLabel* e = Coloca(etCode128);
@@ -690,8 +793,10 @@ TEST_F(Panel, AltoYAnchoDeUnaEtiquetaDeImagen) {
     Escribe(v.Edit8, QStringLiteral("2.5"));
     EXPECT_EQ(v.Edit8->text(), QStringLiteral("25")); // only digits can be typed
     EXPECT_EQ(e->width(), v.MmAPxX(25));
-    Pega(v.Edit7, QStringLiteral("25.5")); // not a whole number: 0
-    EXPECT_EQ(e->height(), 0);
+    // A paste is held to what can be typed: not a whole number, refused.
+    Pega(v.Edit7, QStringLiteral("25.5"));
+    EXPECT_EQ(v.Edit7->text(), QStringLiteral("40"));
+    EXPECT_EQ(e->height(), v.MmAPxY(40));
 
     // A QR label with its picture shows it fitted into the new box.
     MyLabel* q = Coloca(etQRVariable, QPoint(300, 300));
