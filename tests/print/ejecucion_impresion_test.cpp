@@ -644,9 +644,10 @@ TEST_F(Ejecucion, GuardarDuranteLaImpresionGuardaLosPrimerosValores) {
     }
 }
 
-// Close, New or Open during a run, Yes to the save question, then Cancel in
-// the Save As dialog or a save that fails on a full disk: the command does not
-// go on, so the project stays as it was and the run prints every sheet.
+// Close, New, Open or the window's close during a run, Yes to the save
+// question, then Cancel in the Save As dialog or a save that fails on a full
+// disk: the command does not go on, so the project stays as it was and the run
+// prints every sheet.
 TEST_F(Ejecucion, UnGuardadoQueNoSeHaceDejaSeguirLaImpresion) {
     DiscoLleno disco(256);
     if (!disco.Montado())
@@ -656,16 +657,20 @@ TEST_F(Ejecucion, UnGuardadoQueNoSeHaceDejaSeguirLaImpresion) {
     const QString lleno = disco.Carpeta() + QStringLiteral("/nuevo.fmc");
     struct Caso {
         const char* nombre;
-        QAction* TFFolimatic::*orden;
+        std::function<void(TFFolimatic&)> orden;
         QString guardarComo; // "" cancels the Save As dialog
     };
     const Caso casos[] = {
-        {"Cerrar, Guardar como cancelado", &TFFolimatic::Cerrar1, QString()},
-        {"Nuevo, Guardar como cancelado", &TFFolimatic::Nuevo1, QString()},
-        {"Abrir, Guardar como cancelado", &TFFolimatic::Abrir1, QString()},
-        {"Cerrar, disco lleno", &TFFolimatic::Cerrar1, lleno},
-        {"Nuevo, disco lleno", &TFFolimatic::Nuevo1, lleno},
-        {"Abrir, disco lleno", &TFFolimatic::Abrir1, lleno},
+        {"Cerrar, Guardar como cancelado", [](TFFolimatic& v) { v.Cerrar1->trigger(); }, QString()},
+        {"Nuevo, Guardar como cancelado", [](TFFolimatic& v) { v.Nuevo1->trigger(); }, QString()},
+        {"Abrir, Guardar como cancelado", [](TFFolimatic& v) { v.Abrir1->trigger(); }, QString()},
+        {"Cerrar, disco lleno", [](TFFolimatic& v) { v.Cerrar1->trigger(); }, lleno},
+        {"Nuevo, disco lleno", [](TFFolimatic& v) { v.Nuevo1->trigger(); }, lleno},
+        {"Abrir, disco lleno", [](TFFolimatic& v) { v.Abrir1->trigger(); }, lleno},
+        {"cierre de la ventana, Guardar como cancelado",
+         [](TFFolimatic& v) { EXPECT_FALSE(v.close()); }, QString()},
+        {"cierre de la ventana, disco lleno", [](TFFolimatic& v) { EXPECT_FALSE(v.close()); },
+         lleno},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -681,7 +686,7 @@ TEST_F(Ejecucion, UnGuardadoQueNoSeHaceDejaSeguirLaImpresion) {
         guion().archivosGuardar = {c.guardarComo};
         const std::size_t dialogosGuardar = guion().DeTipo(DialogoMostrado::Guardar).size();
         TrabajoPrueba* t = UsaPrueba();
-        EXPECT_TRUE(ImprimeYEnElPliego3([&] { (v.*c.orden)->trigger(); }));
+        EXPECT_TRUE(ImprimeYEnElPliego3([&] { c.orden(v); }));
         EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), dialogosGuardar + 1);
         EXPECT_FALSE(t->abortado);
         EXPECT_TRUE(t->terminado);
