@@ -196,7 +196,8 @@ bool PliegosDemasiados(const QString& texto) {
     const QString cifras = texto.trimmed();
     if (cifras.isEmpty() || StrToIntDef(cifras, 0) > 0)
         return false;
-    return std::all_of(cifras.begin(), cifras.end(), [](QChar c) { return c.isDigit(); }) &&
+    return std::all_of(cifras.begin(), cifras.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
            std::any_of(cifras.begin(), cifras.end(), [](QChar c) { return c != u'0'; });
 }
 } // namespace
