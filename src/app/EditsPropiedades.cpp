@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,51 @@ template <typename F> void AplicaMostrandoErrores(TFFolimatic& v, F&& aplica) {
         MuestraMensaje(&v, TextoIdioma(99), QStringLiteral("ActualizaLabel()"));
     }
 }
+
+// Whether the number an edit shows stays within the range of the field it
+// sets, so that the label uses what the edit shows: 64-bit first and last
+// values, 32-bit digits, increment, slant, picture sizes and number of sheets,
+// positions up to the kilometre the sheet takes. An empty text, or a lone minus
+// sign, is a number still being typed. Edits of texts take anything.
+bool TextoEnRango(const TFFolimatic& v, const QLineEdit* edit, const QString& texto) {
+    if (texto.isEmpty() || texto == QStringLiteral("-"))
+        return true;
+    if (edit == v.Edit3 || edit == v.Edit4)
+        return Entero64(texto).has_value();
+    if (edit == v.Edit5 || edit == v.Edit9 || edit == v.Edit11 || edit == v.Edit10)
+        return Entero32(texto).has_value();
+    if (edit == v.Edit7 || edit == v.Edit8) {
+        // The height and width of a picture label, in whole millimetres.
+        if (!edit->property("soloDigitos").toBool())
+            return true;
+        const std::optional<std::int32_t> mm = Entero32(texto);
+        return mm && std::abs(*mm) <= LimiteMm;
+    }
+    if (edit == v.Edit1 || edit == v.Edit2)
+        return std::abs(panel::NumeroDecimal(texto)) <= LimiteMm;
+    return true;
+}
+
+// Holds an edit to TextoEnRango whatever changes its text: a typed key, a
+// paste (menu, shortcut, the edit's own menu), a dropped text. A text already
+// beyond the range, as a file may bring it, can still be shortened.
+class RangoDelCampo : public QValidator {
+public:
+    RangoDelCampo(const TFFolimatic& v, QLineEdit* edit)
+        : QValidator(edit), v_(v), edit_(edit), previo_(edit->text()) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { previo_ = t; });
+    }
+    State validate(QString& texto, int&) const override {
+        if (TextoEnRango(v_, edit_, texto))
+            return Acceptable;
+        return texto.size() < previo_.size() ? Intermediate : Invalid;
+    }
+
+private:
+    const TFFolimatic& v_;
+    const QLineEdit* edit_;
+    QString previo_;
+};
 
 // The key and focus events of the property edits and of the number of sheets.
 class FiltroEdits : public QObject {
@@ -206,8 +252,10 @@ private:
 void TFFolimatic::InstalaFiltroEdits() {
     auto* filtro = new FiltroEdits(*this);
     for (QLineEdit* e :
-         {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11, Edit10})
+         {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11, Edit10}) {
         e->installEventFilter(filtro);
+        e->setValidator(new RangoDelCampo(*this, e));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +271,15 @@ QString TFFolimatic::TextoSinSeleccion(const QLineEdit* edit) {
 }
 
 namespace {
+// The edit's text once a typed character replaces its selection or goes in at
+// the cursor.
+QString TextoConTecla(const QLineEdit* edit, QChar tecla) {
+    const int inicio = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    QString nuevo = TFFolimatic::TextoSinSeleccion(edit);
+    nuevo.insert(std::min(inicio, static_cast<int>(nuevo.size())), tecla);
+    return nuevo;
+}
+
 // The Backspace and Enter steps shared by both key filters. True when the
 // filter has nothing more to do.
 bool TeclaComun(TFFolimatic& v, QLineEdit* edit, QChar& tecla) {
@@ -247,6 +304,11 @@ void TFFolimatic::Edit1KeyPress(QObject* sender, QChar& tecla) {
         return;
     const bool numerico = edit != Edit6 && edit != Edit7 && edit != Edit8;
     if (numerico && !((tecla >= u'0' && tecla <= u'9') || tecla == u'-' || tecla == u'.')) {
+        tecla = QChar();
+        return;
+    }
+    // Nor may a key take the number beyond the range of its field.
+    if (!TextoEnRango(*this, edit, TextoConTecla(edit, tecla))) {
         tecla = QChar();
         return;
     }

@@ -240,8 +240,12 @@ void TFFolimatic::CreaControles() {
     TimerReglas->start();
 
     connect(IncluirImagen, &QCheckBox::clicked, this, &TFFolimatic::IncluirImagenClick);
-    connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { EjecutaProtegido([this] { Imprimir1Click(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        EjecutaProtegido([this] {
+            Archivo1Click(); // what was typed is printed
+            Imprimir1Click();
+        });
+    });
     connect(SpeedButton3, &QPushButton::clicked, this, &TFFolimatic::SpeedButton3Click);
 
     // The property box, the pop-up menus and the buttons of the side panel.
@@ -256,9 +260,18 @@ void TFFolimatic::CreaMenus() {
         a->setObjectName(QString::fromLatin1(nombre));
         if (!atajo.isEmpty())
             a->setShortcut(atajo);
+        // A command of the File menu, by menu or by shortcut, first applies a
+        // value typed in the property panel and not yet confirmed, as Enter
+        // and opening the menu do.
+        const bool archivo = menu == Archivo1;
         if (manejador)
-            connect(a, &QAction::triggered, this,
-                    [this, manejador] { EjecutaProtegido([&] { (this->*manejador)(); }); });
+            connect(a, &QAction::triggered, this, [this, manejador, archivo] {
+                EjecutaProtegido([&] {
+                    if (archivo)
+                        Archivo1Click();
+                    (this->*manejador)();
+                });
+            });
         menu->addAction(a);
         return a;
     };
@@ -553,7 +566,9 @@ void TFFolimatic::IncluirImagenClick() {
 }
 
 void TFFolimatic::closeEvent(QCloseEvent* evento) {
+    // A value typed and not yet confirmed is applied first, as Enter does.
     // Ask to save while the project is modified; Cancel keeps the window open.
+    EjecutaProtegido([this] { Archivo1Click(); });
     int respuesta = plataforma::idNo;
     if (Modificado() && (!EjecutaProtegido([&] { respuesta = PreguntaGuardar(); }) ||
                          respuesta == plataforma::idCancel)) {

@@ -53,9 +53,10 @@ public:
     // --- Project life cycle ---
     void NuevoProyecto();
     bool CierraProyecto();
-    // Asks to save a modified project (Yes, No, Cancel); `antes`, when given,
-    // runs once the answer is not Cancel, before the project is saved.
-    int PreguntaGuardar(const std::function<void()>& antes = {});
+    // Asks to save a modified project (Yes, No, Cancel); `despues`, when
+    // given, runs once the command goes on: after No, after a save that was
+    // made, or at once when there is nothing to save.
+    int PreguntaGuardar(const std::function<void()>& despues = {});
     int GuardarComo();
     // Saves to the project's file, or asks for one (GuardarComo) when it has
     // none; idYes when saved, idCancel when that Save dialog was cancelled.

@@ -290,8 +290,15 @@ void TFFolimatic::CreaPanelPropiedades() {
     g4->addLayout(resto);
     GroupBox4->hide();
 
-    // The key filters and the focus of the edits.
+    // The key filters and the focus of the edits. Whatever changes an edit's
+    // text as the user types (a digit, Backspace, Delete, a paste, an undo)
+    // leaves the edit to be applied and the project modified.
     InstalaFiltroEdits();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit11})
+        connect(e, &QLineEdit::textEdited, this, [this, e] {
+            editPendiente = e;
+            MarcaModificado();
+        });
     Edit10->setProperty("soloDigitos", true);
     connect(Edit6, &QLineEdit::textChanged, this,
             [this] { EjecutaProtegido([this] { Edit6Change(); }); });

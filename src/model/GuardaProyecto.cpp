@@ -5,10 +5,35 @@
 #include "model/MyLabel.h"
 #include "platform/Dialogos.h"
 #include "platform/Sistema.h"
+#include "texts/Textos.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+
+namespace {
+
+// The text a label is saved with: the one of its first value or item. During
+// a print run the number, barcode and variable-text labels carry the sheet
+// being printed; the project keeps their first values all the same. A text
+// that cannot be made keeps the one the label has.
+QString TextoGuardado(MyLabel* e, bool imprimiendo) {
+    const QString actual = e->Texto;
+    if (!imprimiendo)
+        return actual;
+    QString primero = actual;
+    try {
+        if (e->Tipo == etNumero || e->Tipo == etCode39 || e->Tipo == etCode128)
+            primero = e->GeneraTexto(e->Desde);
+        else if (e->Tipo == etTextoVariable)
+            primero = e->GeneraTextoVariable(e->vData.empty() ? TextoIdioma(80) : e->vData.front());
+    } catch (...) {
+    }
+    e->Texto = actual;
+    return primero;
+}
+
+} // namespace
 
 archivo::DescripcionProyecto TFFolimatic::DescribeProyecto() const {
     archivo::DescripcionProyecto p;
@@ -36,10 +61,10 @@ archivo::DescripcionProyecto TFFolimatic::DescribeProyecto() const {
     c.ajuste = ajuste_predeterminado;
 
     p.etiquetas.reserve(label_vector.size());
-    for (const MyLabel* e : label_vector) {
+    for (MyLabel* e : label_vector) {
         archivo::EtiquetaArchivo d;
         d.tipo = e->Tipo;
-        d.texto = e->Texto;
+        d.texto = TextoGuardado(e, trabajoImpresion != nullptr);
         d.x = archivo::Posicion{archivo::DecimasDeMm(PxAMmX(e->x())), true};
         d.y = archivo::Posicion{archivo::DecimasDeMm(PxAMmY(e->y())), true};
         d.ancho = e->width();

@@ -30,24 +30,25 @@ QString TFFolimatic::NombreProyecto() const {
     return NombreSinExtension(rutaProyecto);
 }
 
-int TFFolimatic::PreguntaGuardar(const std::function<void()>& antes) {
-    if (!Modificado()) {
-        if (antes)
-            antes();
-        return plataforma::idNo;
+int TFFolimatic::PreguntaGuardar(const std::function<void()>& despues) {
+    int respuesta = plataforma::idNo;
+    if (Modificado()) {
+        respuesta = plataforma::dialogos().CajaMensaje(
+            this, TextoIdioma(116) + NombreProyecto() + QStringLiteral("?"), TextoIdioma(88),
+            plataforma::Botones::YesNoCancel, plataforma::Icono::Pregunta);
+        if (respuesta == plataforma::idCancel)
+            return plataforma::idCancel;
+        // Yes saves (asking for a name when the project has none); Cancel in
+        // that Save dialog cancels the whole question, and a save that fails
+        // throws: in both cases `despues` does not run.
+        if (respuesta == plataforma::idYes)
+            respuesta = GuardaProyecto();
+        if (respuesta == plataforma::idCancel)
+            return plataforma::idCancel;
     }
-    const int respuesta = plataforma::dialogos().CajaMensaje(
-        this, TextoIdioma(116) + NombreProyecto() + QStringLiteral("?"), TextoIdioma(88),
-        plataforma::Botones::YesNoCancel, plataforma::Icono::Pregunta);
-    if (respuesta == plataforma::idCancel)
-        return plataforma::idCancel;
-    if (antes)
-        antes();
-    // Yes saves (asking for a name when the project has none); Cancel in that
-    // Save dialog cancels the whole question.
-    if (respuesta == plataforma::idYes)
-        return GuardaProyecto();
-    return plataforma::idNo;
+    if (despues)
+        despues();
+    return respuesta;
 }
 
 int TFFolimatic::GuardarComo() {
@@ -69,10 +70,10 @@ int TFFolimatic::GuardarComo() {
 }
 
 bool TFFolimatic::CierraProyecto() {
-    // A print run in progress stops once the save question has not been
-    // cancelled (Cancel leaves the run going): its job is withdrawn, and the
-    // labels are back on their first values before they are saved, not on
-    // those of the sheet being printed.
+    // A print run in progress stops only once the save is settled: Cancel in
+    // the question or in the Save dialog, or a save that fails, leaves the
+    // project and the run going. The labels are saved on their first values,
+    // not on those of the sheet being printed; the job is then withdrawn.
     if (PreguntaGuardar([this] { DetieneImpresion(); }) == plataforma::idCancel)
         return false;
     FijaDetener(1); // a print run in progress stops

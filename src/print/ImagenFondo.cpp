@@ -2,6 +2,7 @@
 // it, drawing it inside its margins, and the margins dialog.
 #include "app/Controles.h"
 #include "app/Main.h"
+#include "app/Mnemonicos.h"
 #include "app/Puntero.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
@@ -309,7 +310,7 @@ void TFFolimatic::Eliminar_imagenExecute() {
     IncluirImagen->setChecked(false);
     Image1->clear();
     rutaFondo.clear();
-    LblFile->setText(TextoIdioma(0));
+    PonTextoEtiqueta(LblFile, TextoIdioma(0));
     Label17->setText(QStringLiteral("[px]"));
     bmpFondo = std::make_unique<QImage>();
     // Nothing is placed on the sheet any more.

@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <algorithm>
+#include <limits>
 
 std::pair<std::int32_t, std::int32_t> LeeRango(const QString& texto) {
     const qsizetype p = texto.indexOf(QLatin1Char('-'));
@@ -185,16 +187,41 @@ void TFPrint::SpinEdit1Change() {
     CheckBox1->setEnabled(SpinEdit1->value() >= 2);
 }
 
+namespace {
+// The largest number of sheets a run takes: its sheets are counted in 32 bits.
+constexpr int kMaximoPliegos = std::numeric_limits<std::int32_t>::max();
+
+// A number of sheets of digits beyond that: it is given, but too large.
+bool PliegosDemasiados(const QString& texto) {
+    const QString cifras = texto.trimmed();
+    if (cifras.isEmpty() || StrToIntDef(cifras, 0) > 0)
+        return false;
+    return std::all_of(cifras.begin(), cifras.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; }) &&
+           std::any_of(cifras.begin(), cifras.end(), [](QChar c) { return c != u'0'; });
+}
+} // namespace
+
 void TFPrint::ENPliegosChange() {
     if (FFolimatic)
         FFolimatic->Edit10->setText(ENPliegos->text());
     const QString texto = ENPliegos->text();
-    BtnPrint->setEnabled(!texto.isEmpty() && StrToIntDef(texto, 0) > 0);
+    // A number too large leaves Print enabled, so that it can say why.
+    BtnPrint->setEnabled(!texto.isEmpty() &&
+                         (StrToIntDef(texto, 0) > 0 || PliegosDemasiados(texto)));
     if (FFolimatic)
         Edit1->setText(QStringLiteral("1-") + FFolimatic->Edit10->text());
 }
 
 void TFPrint::BtnPrintClick() {
+    if (PliegosDemasiados(ENPliegos->text())) {
+        MuestraMensaje(this,
+                       TextoIdioma(193).arg(QString::number(1), QString::number(kMaximoPliegos)),
+                       TextoIdioma(6));
+        ENPliegos->setFocus();
+        ENPliegos->selectAll();
+        return;
+    }
     if (StrToIntDef(ENPliegos->text(), 0) == 0) {
         MuestraMensaje(this, TextoIdioma(111), TextoIdioma(6));
         ENPliegos->setFocus();

@@ -201,6 +201,8 @@ constexpr Par ListaES[] = {
     {190, u"El trabajo de impresión %1 fue cancelado."},
     {191, u"El trabajo de impresión %1 fue interrumpido por el sistema de impresión."},
     {192, u"El trabajo de impresión %1 ya no está en la cola de impresión."},
+    // A number of sheets beyond the range a run takes (%1 to %2).
+    {193, u"La cantidad de pliegos es demasiado grande: debe estar entre %1 y %2."},
 };
 
 // English.
@@ -388,6 +390,7 @@ constexpr Par ListaEN[] = {
     {190, u"Print job %1 was cancelled."},
     {191, u"Print job %1 was aborted by the print system."},
     {192, u"Print job %1 is no longer in the print queue."},
+    {193, u"The number of pages is too large: it must be between %1 and %2."},
 };
 
 // French.
@@ -574,6 +577,7 @@ constexpr Par ListaFR[] = {
     {190, u"La tâche d’impression %1 a été annulée."},
     {191, u"La tâche d’impression %1 a été interrompue par le système d’impression."},
     {192, u"La tâche d’impression %1 n’est plus dans la file d’impression."},
+    {193, u"Le nombre de pages est trop grand : il doit être compris entre %1 et %2."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

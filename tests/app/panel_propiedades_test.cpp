@@ -2,9 +2,11 @@
 // key filters of its edits, applying a typed value, the number of sheets, the
 // side-panel tabs, removing the background picture and the panel's width.
 #include "app/Controles.h"
+#include "app/Mnemonicos.h"
 #include "app/NumerosPanel.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
+#include "model/ArchivoProyecto.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
 #include "support/Escaner.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
@@ -327,6 +331,172 @@ TEST_F(Panel, SalirDelEditOAbrirUnMenuAplicaLoEscrito) {
     EXPECT_EQ(e->y(), v.MmAPxY(60));
 }
 
+// A value typed in an edit of the panel and not confirmed with Enter or Tab.
+struct EditSinConfirmar {
+    const char* nombre;
+    QLineEdit* TFFolimatic::*edit;
+    const char* escrito;
+    // Checks the label as the project describes it.
+    std::function<void(const archivo::EtiquetaArchivo&)> comprueba;
+};
+
+// Each edit of a number label's panel, with a value that differs from the new
+// label's.
+std::vector<EditSinConfirmar> EditsSinConfirmar() {
+    auto mm = [](const std::optional<archivo::Posicion>& p) {
+        return p ? p->valor / (p->enDecimas ? 10.0 : 1.0) : -1.0;
+    };
+    return {
+        {"X", &TFFolimatic::Edit1, "60", [=](auto& d) { EXPECT_NEAR(mm(d.x), 60, 0.5); }},
+        {"Y", &TFFolimatic::Edit2, "70", [=](auto& d) { EXPECT_NEAR(mm(d.y), 70, 0.5); }},
+        {"Desde", &TFFolimatic::Edit3, "7",
+         [](auto& d) {
+             EXPECT_EQ(d.desde, 7);
+             EXPECT_EQ(d.texto, QStringLiteral("0007"));
+         }},
+        {"Hasta", &TFFolimatic::Edit4, "9", [](auto& d) { EXPECT_EQ(d.hasta, 9); }},
+        {"Incremento", &TFFolimatic::Edit9, "3", [](auto& d) { EXPECT_EQ(d.incremento, 3); }},
+        {"Digitos", &TFFolimatic::Edit5, "6", [](auto& d) { EXPECT_EQ(d.digitos, 6); }},
+        {"Completar", &TFFolimatic::Edit6, "x", [](auto& d) { EXPECT_EQ(d.completarCon, u'x'); }},
+        {"TextoPrevio", &TFFolimatic::Edit7, "N-",
+         [](auto& d) { EXPECT_EQ(d.textoPrevio, QStringLiteral("N-")); }},
+        {"TextoSig", &TFFolimatic::Edit8, "/A",
+         [](auto& d) { EXPECT_EQ(d.textoSig, QStringLiteral("/A")); }},
+        {"Inclinacion", &TFFolimatic::Edit11, "90", [](auto& d) { EXPECT_EQ(d.inclinacion, 900); }},
+    };
+}
+
+// The only label of a saved project.
+archivo::EtiquetaArchivo EtiquetaGuardada(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const archivo::LecturaProyecto l = archivo::LeeDescripcion(f.readAll());
+    EXPECT_EQ(l.proyecto.etiquetas.size(), 1u) << ruta.toStdString();
+    return l.proyecto.etiquetas.empty() ? archivo::EtiquetaArchivo{} : l.proyecto.etiquetas[0];
+}
+
+// Every command of the File menu, by its shortcut (typed in the edit) and by
+// its menu item, and the window's close, applies a value typed in any edit of
+// the panel before it runs, as Enter does: what is saved, asked about and
+// printed is what the edit shows.
+TEST_F(Panel, CadaOrdenAplicaLoEscritoSinConfirmar) {
+    const QString ejemplo = QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc");
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("proyecto.fmc"));
+    const QString otra = carpeta.filePath(QStringLiteral("otro.fmc"));
+    auto atajo = [](Qt::Key tecla, Qt::KeyboardModifier mod) {
+        return [tecla, mod](TFFolimatic&, QLineEdit* edit) { QTest::keyClick(edit, tecla, mod); };
+    };
+    auto menu = [](QAction* TFFolimatic::*accion) {
+        return [accion](TFFolimatic& v, QLineEdit*) { (v.*accion)->trigger(); };
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TFFolimatic&, QLineEdit*)> orden;
+        const QString* guardadoEn; // nullptr: nothing is saved (Print)
+    } ordenes[] = {
+        {"Ctrl+S", atajo(Qt::Key_S, Qt::ControlModifier), &ruta},
+        {"Guardar", menu(&TFFolimatic::Guardar1), &ruta},
+        {"Guardar como", menu(&TFFolimatic::Guardarcomo1), &otra},
+        {"Ctrl+N", atajo(Qt::Key_N, Qt::ControlModifier), &ruta},
+        {"Nuevo", menu(&TFFolimatic::Nuevo1), &ruta},
+        {"Abrir", menu(&TFFolimatic::Abrir1), &ruta},
+        {"Cerrar", menu(&TFFolimatic::Cerrar1), &ruta},
+        {"Alt+F4", atajo(Qt::Key_F4, Qt::AltModifier), &ruta},
+        {"Salir", menu(&TFFolimatic::Salir1), &ruta},
+        {"cierre de la ventana", [](TFFolimatic& v, QLineEdit*) { v.close(); }, &ruta},
+        {"Ctrl+P", atajo(Qt::Key_P, Qt::ControlModifier), nullptr},
+        {"Imprimir", menu(&TFFolimatic::Imprimir1), nullptr},
+    };
+    for (const auto& o : ordenes) {
+        for (const EditSinConfirmar& c : EditsSinConfirmar()) {
+            SCOPED_TRACE(std::string(o.nombre) + " / " + c.nombre);
+            NuevaVentana();
+            auto& v = ventana();
+            Coloca(etNumero);
+            QFile::remove(ruta);
+            QFile::remove(otra);
+            v.rutaProyecto = ruta;
+            ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+            ASSERT_FALSE(v.Modificado());
+            QApplication::setActiveWindow(&v);
+            QLineEdit* edit = v.*c.edit;
+            Escribe(edit, QString::fromLatin1(c.escrito), false);
+            ASSERT_EQ(edit->text(), QString::fromLatin1(c.escrito));
+            // Yes to the question to save, the Save As name, the project to
+            // open; the print dialog is cancelled.
+            guion().respuestaPredeterminada = plataforma::idYes;
+            guion().archivosGuardar = {otra};
+            guion().archivosAbrir = {ejemplo};
+            const std::size_t cajas = guion().DeTipo(DialogoMostrado::Caja).size();
+            o.orden(v, edit);
+            if (o.guardadoEn) {
+                c.comprueba(EtiquetaGuardada(*o.guardadoEn));
+                // A command that leaves the project asked first.
+                if (o.guardadoEn == &ruta && std::string(o.nombre) != "Ctrl+S" &&
+                    std::string(o.nombre) != "Guardar")
+                    EXPECT_EQ(guion().DeTipo(DialogoMostrado::Caja).size(), cajas + 1);
+            } else {
+                ASSERT_EQ(v.label_vector.size(), 1u);
+                c.comprueba(v.DescribeProyecto().etiquetas.at(0));
+                EXPECT_TRUE(v.Modificado());
+            }
+        }
+    }
+}
+
+// A key that changes an edit's text without typing a character (Backspace,
+// Delete) makes the project modified: Save is enabled and closing the window
+// asks, and saves what the edit shows.
+TEST_F(Panel, BorrarEnUnEditMarcaElProyectoModificado) {
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("proyecto.fmc"));
+    const struct {
+        const char* nombre;
+        QLineEdit* TFFolimatic::*edit;
+        const char* antes;
+        Qt::Key tecla;
+        bool alFinal; // the cursor at the end of the text, else at its start
+        std::function<void(const archivo::EtiquetaArchivo&)> comprueba;
+    } casos[] = {
+        {"Desde, Retroceso", &TFFolimatic::Edit3, "75", Qt::Key_Backspace, true,
+         [](auto& d) { EXPECT_EQ(d.desde, 7); }},
+        {"Desde, Suprimir", &TFFolimatic::Edit3, "75", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.desde, 5); }},
+        {"Hasta, Suprimir", &TFFolimatic::Edit4, "123", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.hasta, 23); }},
+        {"TextoPrevio, Retroceso", &TFFolimatic::Edit7, "AB", Qt::Key_Backspace, true,
+         [](auto& d) { EXPECT_EQ(d.textoPrevio, QStringLiteral("A")); }},
+        {"Incremento, Suprimir", &TFFolimatic::Edit9, "-4", Qt::Key_Delete, false,
+         [](auto& d) { EXPECT_EQ(d.incremento, 4); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        auto& v = ventana();
+        Coloca(etNumero);
+        QApplication::setActiveWindow(&v);
+        QLineEdit* edit = v.*c.edit;
+        Escribe(edit, QString::fromLatin1(c.antes)); // confirmed with Enter
+        QFile::remove(ruta);
+        v.rutaProyecto = ruta;
+        ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+        ASSERT_FALSE(v.Modificado());
+        edit->setFocus();
+        edit->deselect();
+        edit->setCursorPosition(c.alFinal ? static_cast<int>(edit->text().size()) : 0);
+        QTest::keyClick(edit, c.tecla);
+        EXPECT_TRUE(v.Modificado());
+        EXPECT_TRUE(v.Guardar1->isEnabled());
+        guion().respuestaPredeterminada = plataforma::idYes;
+        const std::size_t cajas = guion().DeTipo(DialogoMostrado::Caja).size();
+        EXPECT_TRUE(v.close());
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Caja).size(), cajas + 1);
+        c.comprueba(EtiquetaGuardada(ruta));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The fields of a sequential label
 
@@ -435,6 +605,109 @@ TEST_F(Panel, ElIncrementoYLaInclinacionSoloAdmitenEnteros) {
     EXPECT_EQ(e->Incremento, 0); // a lone minus sign reads as 0
 }
 
+// The number edits refuse a key that would take their number beyond the range
+// of the field it sets, so that the label uses what the edit shows.
+TEST_F(Panel, UnNumeroDemasiadoGrandeNoSeEscribe) {
+    auto& v = ventana();
+    const struct {
+        const char* nombre;
+        int tipo;
+        QLineEdit* TFFolimatic::*edit;
+        const char* teclas;
+        const char* queda;
+        // The field once the edit is applied (Enter); none when not applied.
+        std::function<void(TFFolimatic&, MyLabel*)> comprueba;
+    } casos[] = {
+        {"Desde", etNumero, &TFFolimatic::Edit3, "99999999999999999999999", "999999999999999999",
+         [](TFFolimatic&, MyLabel* e) {
+             EXPECT_EQ(e->Desde, 999999999999999999LL);
+             EXPECT_EQ(e->Texto, QStringLiteral("999999999999999999"));
+         }},
+        {"Desde, el mayor", etNumero, &TFFolimatic::Edit3, "92233720368547758079",
+         "9223372036854775807",
+         [](TFFolimatic&, MyLabel* e) {
+             EXPECT_EQ(e->Desde, std::numeric_limits<std::int64_t>::max());
+         }},
+        {"Hasta", etCode128, &TFFolimatic::Edit4, "9223372036854775808", "922337203685477580",
+         [](TFFolimatic&, MyLabel* e) { EXPECT_EQ(e->Hasta, 922337203685477580LL); }},
+        {"Digitos", etNumero, &TFFolimatic::Edit5, "2147483648", "214748364", nullptr},
+        {"Pliegos", etNumero, &TFFolimatic::Edit10, "99999999999999999999", "999999999",
+         [](TFFolimatic& v, MyLabel* e) {
+             EXPECT_EQ(v.n_pliegos, 999999999u);
+             EXPECT_EQ(e->n_pliegos, 999999999u);
+         }},
+        {"Alto de una imagen", etImagenVariable, &TFFolimatic::Edit7, "99999999", "999999",
+         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->height(), v.MmAPxY(999999)); }},
+        {"X", etNumero, &TFFolimatic::Edit1, "99999999", "999999",
+         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->x(), v.MmAPxX(999999)); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        MyLabel* e = Coloca(c.tipo, QPoint(100, 100));
+        QLineEdit* edit = v.*c.edit;
+        Escribe(edit, QString::fromLatin1(c.teclas), false);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.queda));
+        if (c.comprueba) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            c.comprueba(v, e);
+        }
+        v.Eliminar_etiqueta->trigger();
+    }
+    // A number beyond the range that a file brought can still be shortened.
+    v.Edit10->setText(QStringLiteral("99999999999999999999"));
+    v.Edit10->setFocus();
+    v.Edit10->end(false);
+    QTest::keyClick(v.Edit10, Qt::Key_Backspace);
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("9999999999999999999"));
+}
+
+// A paste is held to the same rule, whichever way it comes: the Edit menu's
+// Paste (Ctrl+V) or the edit's own (its context menu, Shift+Insert). A text
+// that the edit could not be typed into is refused whole.
+TEST_F(Panel, UnNumeroPegadoFueraDeRangoSeRechaza) {
+    auto& v = ventana();
+    MyLabel* e = Coloca(etNumero);
+    const struct {
+        const char* nombre;
+        QLineEdit* TFFolimatic::*edit;
+        const char* pegado;
+        std::function<std::int64_t()> campo;
+    } casos[] = {
+        {"Desde", &TFFolimatic::Edit3, "99999999999999999999999", [e] { return e->Desde; }},
+        {"Hasta", &TFFolimatic::Edit4, "12abc", [e] { return e->Hasta; }},
+        {"Digitos", &TFFolimatic::Edit5, "4294967296", [e] { return e->Digitos; }},
+        {"Incremento", &TFFolimatic::Edit9, "-2147483649", [e] { return e->Incremento; }},
+        {"Pliegos", &TFFolimatic::Edit10, "99999999999999999999",
+         [&v] { return static_cast<std::int64_t>(v.n_pliegos); }},
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(TFFolimatic&, QLineEdit*, const QString&)> pega;
+    } vias[] = {
+        {"menú Pegar", [this](TFFolimatic&, QLineEdit* edit, const QString& t) { Pega(edit, t); }},
+        {"el del edit",
+         [](TFFolimatic&, QLineEdit* edit, const QString& t) {
+             edit->setFocus();
+             edit->selectAll();
+             QGuiApplication::clipboard()->setText(t);
+             edit->paste();
+         }},
+    };
+    for (const auto& via : vias) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(via.nombre) + " / " + c.nombre);
+            QLineEdit* edit = v.*c.edit;
+            Escribe(edit, QStringLiteral("5"));
+            ASSERT_EQ(c.campo(), 5);
+            via.pega(v, edit, QString::fromLatin1(c.pegado));
+            EXPECT_EQ(edit->text(), QStringLiteral("5"));
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_EQ(c.campo(), 5);
+        }
+    }
+}
+
 TEST_F(Panel, ElCaracterDeRellenoGuardaUnoSolo) {
     auto& v = ventana();
     MyLabel* e = Coloca(etCode128);
@@ -520,8 +793,10 @@ TEST_F(Panel, AltoYAnchoDeUnaEtiquetaDeImagen) {
     Escribe(v.Edit8, QStringLiteral("2.5"));
     EXPECT_EQ(v.Edit8->text(), QStringLiteral("25")); // only digits can be typed
     EXPECT_EQ(e->width(), v.MmAPxX(25));
-    Pega(v.Edit7, QStringLiteral("25.5")); // not a whole number: 0
-    EXPECT_EQ(e->height(), 0);
+    // A paste is held to what can be typed: not a whole number, refused.
+    Pega(v.Edit7, QStringLiteral("25.5"));
+    EXPECT_EQ(v.Edit7->text(), QStringLiteral("40"));
+    EXPECT_EQ(e->height(), v.MmAPxY(40));
 
     // A QR label with its picture shows it fitted into the new box.
     MyLabel* q = Coloca(etQRVariable, QPoint(300, 300));
@@ -636,7 +911,10 @@ TEST_F(Panel, EliminarLaImagenDeFondo) {
     EXPECT_FALSE(v.IncluirImagen->isChecked());
     EXPECT_TRUE(v.rutaFondo.isEmpty());
     EXPECT_TRUE(v.bmpFondo && v.bmpFondo->isNull());
-    EXPECT_EQ(v.LblFile->text(), TextoIdioma(0));
+    // The label shows the caption without the menu's mnemonic mark, as a new
+    // project and a language change put it.
+    EXPECT_EQ(v.LblFile->text(), SinMnemonico(TextoIdioma(0)));
+    EXPECT_FALSE(v.LblFile->text().contains(u'&'));
     EXPECT_EQ(v.Label17->text(), QStringLiteral("[px]"));
     EXPECT_TRUE(v.Image1->pixmap().isNull());
     EXPECT_EQ(v.fondoCargado, 0);

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -96,8 +97,52 @@ TEST_F(DialogoImpresion, CadaCambioDeLaCantidadPasaALaVentana) {
     EXPECT_FALSE(d.BtnPrint->isEnabled());
     EXPECT_EQ(v.Edit10->text(), QString());
     EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-"));
-    d.ENPliegos->setText(QStringLiteral("99999999999")); // not a 32-bit number
-    EXPECT_FALSE(d.BtnPrint->isEnabled());
+    // Not a 32-bit number: Print stays enabled to say that it is too large.
+    d.ENPliegos->setText(QStringLiteral("99999999999"));
+    EXPECT_TRUE(d.BtnPrint->isEnabled());
+}
+
+// A number of sheets beyond what a run takes, typed in the dialog or brought
+// from the main window, is too large, not missing: the message gives the
+// range, in each language, and the dialog stays open.
+TEST_F(DialogoImpresion, UnaCantidadDemasiadoGrandeLoDiceConSuRango) {
+    auto& v = ventana();
+    const QString maximo = QString::number(std::numeric_limits<std::int32_t>::max());
+    const struct {
+        const char* nombre;
+        std::int32_t idioma;
+        bool escrita; // typed in the dialog, else in the main window before
+        const char* cantidad;
+    } casos[] = {
+        {"español, de la ventana", 0, false, "99999999999999999999"},
+        {"español, escrita", 0, true, "2147483648"},
+        {"inglés, escrita", 1, true, "99999999999999999999"},
+        {"francés, de la ventana", 2, false, "4294967297"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        IdiomaActual = c.idioma;
+        v.Edit10->setText(c.escrita ? QStringLiteral("5") : QString::fromLatin1(c.cantidad));
+        std::vector<MensajeVisto> vistos;
+        guion().respuestasModal.push_back(Lee(vistos));
+        TFPrint d(&v);
+        if (c.escrita) {
+            d.ENPliegos->setFocus();
+            d.ENPliegos->selectAll();
+            QTest::keyClicks(d.ENPliegos, QString::fromLatin1(c.cantidad));
+        }
+        ASSERT_EQ(d.ENPliegos->text(), QString::fromLatin1(c.cantidad));
+        ASSERT_TRUE(d.BtnPrint->isEnabled());
+        d.BtnPrint->click();
+        ASSERT_EQ(vistos.size(), 1u);
+        EXPECT_NE(vistos[0].texto, TextoIdioma(111));
+        EXPECT_FALSE(TextoIdioma(193).isEmpty());
+        EXPECT_EQ(vistos[0].texto, TextoIdioma(193).arg(QStringLiteral("1"), maximo));
+        EXPECT_TRUE(vistos[0].texto.contains(maximo));
+        EXPECT_EQ(vistos[0].titulo, TextoIdioma(6));
+        EXPECT_EQ(d.result(), 0); // still open
+    }
+    IdiomaActual = 0;
 }
 
 TEST_F(DialogoImpresion, SinCantidadElBotonSigueActivoYAvisa) {

@@ -7,11 +7,13 @@
 #include "print/Detener.h"
 #include "print/TFPrint.h"
 #include "render/ImpresionEtiquetas.h"
+#include "support/DiscoLleno.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,6 +591,117 @@ TEST_F(Ejecucion, CancelarLaPreguntaDeCerrarDejaSeguirLaImpresion) {
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     EXPECT_EQ(v.label_vector.size(), 1u);
     EXPECT_TRUE(v.Modificado());
+}
+
+// Saving during a run, by the window's close, File > Exit or Save itself,
+// writes the labels on their first values, not on the sheet being printed.
+// The close stops the run and sends what it made; Save lets it go on.
+TEST_F(Ejecucion, GuardarDuranteLaImpresionGuardaLosPrimerosValores) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(TFFolimatic&)> orden;
+        bool cierra;
+    };
+    const Caso casos[] = {
+        {"cierre de la ventana", [](TFFolimatic& v) { EXPECT_TRUE(v.close()); }, true},
+        {"Salir", [](TFFolimatic& v) { v.Salir1->trigger(); }, true},
+        {"Guardar", [](TFFolimatic& v) { v.Guardar1->trigger(); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        texto = Variable(v, etTextoVariable, {"uno", "dos", "tres"}, 50, 150);
+        v.Edit10->setText(QStringLiteral("6"));
+        numero->Hasta = 6;
+        const QString guardado = carpeta.filePath(QStringLiteral("%1.fmc").arg(c.nombre));
+        v.rutaProyecto = guardado;
+        v.MarcaModificado();
+        mensajes.clear();
+        TrabajoPrueba* t = UsaPrueba();
+        // Every question is answered Yes: save.
+        EXPECT_TRUE(ImprimeYEnElPliego3([&] {
+            // The labels carry a sheet after the first one.
+            EXPECT_NE(numero->Texto, QStringLiteral("S0001"));
+            EXPECT_NE(texto->Texto, QStringLiteral("uno"));
+            c.orden(v);
+        }));
+        QFile archivo(guardado);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+        QStringList textos; // the Texto lines, in label order
+        for (const QByteArray& linea : archivo.readAll().split('\n'))
+            if (linea.trimmed().startsWith("Texto="))
+                textos << QString::fromUtf8(linea.trimmed());
+        EXPECT_EQ(textos,
+                  (QStringList{QStringLiteral("Texto=S0001"), QStringLiteral("Texto=uno")}));
+        EXPECT_FALSE(v.Modificado());
+        EXPECT_TRUE(t->terminado);
+        EXPECT_FALSE(t->abortado);
+        // Closing stops the run before its end; Save lets it print every sheet.
+        if (c.cierra)
+            EXPECT_LT(t->paginas.size(), 6u);
+        else
+            EXPECT_EQ(t->paginas.size(), 6u);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        EsperaPrimerosValores();
+    }
+}
+
+// Close, New, Open or the window's close during a run, Yes to the save
+// question, then Cancel in the Save As dialog or a save that fails on a full
+// disk: the command does not go on, so the project stays as it was and the run
+// prints every sheet.
+TEST_F(Ejecucion, UnGuardadoQueNoSeHaceDejaSeguirLaImpresion) {
+    DiscoLleno disco(256);
+    if (!disco.Montado())
+        GTEST_SKIP() << disco.Motivo().toStdString();
+    ASSERT_TRUE(disco.Llena());
+    const QString ejemplo = QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto/ejemplo.fmc");
+    const QString lleno = disco.Carpeta() + QStringLiteral("/nuevo.fmc");
+    struct Caso {
+        const char* nombre;
+        std::function<void(TFFolimatic&)> orden;
+        QString guardarComo; // "" cancels the Save As dialog
+    };
+    const Caso casos[] = {
+        {"Cerrar, Guardar como cancelado", [](TFFolimatic& v) { v.Cerrar1->trigger(); }, QString()},
+        {"Nuevo, Guardar como cancelado", [](TFFolimatic& v) { v.Nuevo1->trigger(); }, QString()},
+        {"Abrir, Guardar como cancelado", [](TFFolimatic& v) { v.Abrir1->trigger(); }, QString()},
+        {"Cerrar, disco lleno", [](TFFolimatic& v) { v.Cerrar1->trigger(); }, lleno},
+        {"Nuevo, disco lleno", [](TFFolimatic& v) { v.Nuevo1->trigger(); }, lleno},
+        {"Abrir, disco lleno", [](TFFolimatic& v) { v.Abrir1->trigger(); }, lleno},
+        {"cierre de la ventana, Guardar como cancelado",
+         [](TFFolimatic& v) { EXPECT_FALSE(v.close()); }, QString()},
+        {"cierre de la ventana, disco lleno", [](TFFolimatic& v) { EXPECT_FALSE(v.close()); },
+         lleno},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        texto = Variable(v, etTextoVariable, {"uno", "dos"}, 50, 150);
+        v.Edit10->setText(QStringLiteral("5"));
+        numero->Hasta = 5;
+        const QString sinNombre = v.rutaProyecto;
+        v.MarcaModificado();
+        guion().archivosAbrir = {ejemplo};
+        guion().archivosGuardar = {c.guardarComo};
+        const std::size_t dialogosGuardar = guion().DeTipo(DialogoMostrado::Guardar).size();
+        TrabajoPrueba* t = UsaPrueba();
+        EXPECT_TRUE(ImprimeYEnElPliego3([&] { c.orden(v); }));
+        EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), dialogosGuardar + 1);
+        EXPECT_FALSE(t->abortado);
+        EXPECT_TRUE(t->terminado);
+        EXPECT_EQ(t->paginas.size(), 5u);
+        Espera(100); // nothing was left to open from the message loop
+        EXPECT_EQ(v.label_vector, (std::vector<MyLabel*>{numero, texto}));
+        EXPECT_EQ(v.rutaProyecto, sinNombre);
+        EXPECT_TRUE(v.Modificado());
+        EXPECT_FALSE(QFileInfo::exists(lleno));
+        EsperaControlesActivos();
+    }
 }
 
 TEST_F(Ejecucion, CerrarLaVentanaDuranteLaImpresionLaDetiene) {
