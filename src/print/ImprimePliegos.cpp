@@ -100,16 +100,19 @@ private:
 
 // The progress panel, shown for the run; its caption comes back afterwards.
 // It keeps the size of its longest text, so that a new text repaints the
-// panel alone and not the sheet and the scroll bars around it.
+// panel alone and not the sheet and the scroll bars around it. The text
+// follows the pages at the pace of the eye: it is set on the first page, then
+// at most every tenth of a second and on the last page, so that the message
+// loop that runs before every page does not repaint it each time.
 class PanelDeProgreso {
 public:
-    PanelDeProgreso(TFFolimatic& v, const QString& textoMasLargo)
-        : ventana(v), previo(v.LabelProgreso->text()), minimo(v.PProgress->minimumSize()),
-          maximo(v.PProgress->maximumSize()), minimoTexto(v.LabelProgreso->minimumSize()),
-          maximoTexto(v.LabelProgreso->maximumSize()) {
+    PanelDeProgreso(TFFolimatic& v, const QString& total)
+        : ventana(v), total(total), previo(v.LabelProgreso->text()),
+          minimo(v.PProgress->minimumSize()), maximo(v.PProgress->maximumSize()),
+          minimoTexto(v.LabelProgreso->minimumSize()), maximoTexto(v.LabelProgreso->maximumSize()) {
         // Sized from the longest text itself, not from the label's present
         // size: a panel that was never shown has not been laid out yet.
-        ventana.LabelProgreso->setText(textoMasLargo);
+        ventana.LabelProgreso->setText(Texto(QString(total.size() + 1, QLatin1Char('8'))));
         ventana.LabelProgreso->setMinimumSize(0, 0);
         ventana.LabelProgreso->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->sizeHint());
@@ -130,12 +133,25 @@ public:
         ventana.LabelProgreso->setMaximumSize(maximoTexto);
         ventana.LabelProgreso->setText(previo);
     }
-    void Muestra(const QString& texto) { ventana.LabelProgreso->setText(texto); }
+    // Page `k` of the run is next; `ultima` when it is the run's last.
+    void Muestra(std::int64_t k, bool ultima) {
+        if (reloj.isValid() && !ultima && reloj.elapsed() < 100)
+            return;
+        reloj.start();
+        ventana.LabelProgreso->setText(Texto(QString::number(k)));
+    }
 
 private:
+    QString Texto(const QString& k) const {
+        return TextoIdioma(117) + QLatin1Char(' ') + k + QLatin1Char(' ') + TextoIdioma(118) +
+               QLatin1Char(' ') + total;
+    }
+
     TFFolimatic& ventana;
+    QString total;
     QString previo;
     QSize minimo, maximo, minimoTexto, maximoTexto;
+    QElapsedTimer reloj;
 };
 
 // The sheet on screen follows the printed labels at the pace of the eye: its
@@ -300,13 +316,8 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         CacheImpresion cache;
         RegistroTrabajo registro(*this, trabajo.get(), &cache);
         // Copies × the job's sheets, whatever the range.
-        const QString total =
-            Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos));
-        auto textoProgreso = [&total](const QString& k) {
-            return TextoIdioma(117) + QLatin1Char(' ') + k + QLatin1Char(' ') + TextoIdioma(118) +
-                   QLatin1Char(' ') + total;
-        };
-        PanelDeProgreso progreso(*this, textoProgreso(QString(total.size() + 1, QLatin1Char('8'))));
+        PanelDeProgreso progreso(
+            *this, Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos)));
         EtiquetasDeshabilitadas etiquetas(*this);
         HojaEnPantalla hoja(*this, cache);
         std::unique_ptr<ImpresorDIB> fondo;
@@ -326,6 +337,9 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             return false;
         };
 
+        const std::int64_t pliegosDelRango =
+            std::max<std::int64_t>(0, std::int64_t{ultimoPliego} - primerPliego + 1);
+        const std::int64_t ultimaPagina = pliegosDelRango * copiasPorPliego * pasadas;
         std::int64_t k = 1;
         bool paginaImpresa = false;
         bool algoImpreso = false;
@@ -353,7 +367,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                         retirado = true;
                         break;
                     }
-                    progreso.Muestra(textoProgreso(QString::number(k)));
+                    progreso.Muestra(k, k == ultimaPagina);
                     hoja.MensajesPendientes();
                     if (!sigue()) {
                         retirado = true;
