@@ -326,10 +326,22 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
         }
 
-        // The run goes on while its job is open. A job that was lost ends the
-        // run with its reason; a job withdrawn by a command that closed the
-        // project (DetieneImpresion) ends it quietly.
-        auto sigue = [&trabajo] {
+        const std::int64_t pliegosDelRango =
+            std::max<std::int64_t>(0, std::int64_t{ultimoPliego} - primerPliego + 1);
+        const std::int64_t ultimaPagina = pliegosDelRango * copiasPorPliego * pasadas;
+        std::int64_t k = 1; // the run's next page
+        bool algoImpreso = false;
+
+        // The one stop test of the run, before page k: the message loop runs
+        // (Cancel, Close, the screen), then the run goes on while it was not
+        // stopped and its job is open. A job that was lost ends the run with
+        // its reason; a job withdrawn by a command that closed the project
+        // (DetieneImpresion) ends it quietly.
+        auto sigue = [&] {
+            progreso.Muestra(k, k == ultimaPagina);
+            hoja.MensajesPendientes();
+            if (DetenerActivo())
+                return false;
             if (trabajo->Printing())
                 return true;
             if (trabajo->Perdido())
@@ -337,17 +349,8 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             return false;
         };
 
-        const std::int64_t pliegosDelRango =
-            std::max<std::int64_t>(0, std::int64_t{ultimoPliego} - primerPliego + 1);
-        const std::int64_t ultimaPagina = pliegosDelRango * copiasPorPliego * pasadas;
-        std::int64_t k = 1;
-        bool paginaImpresa = false;
-        bool algoImpreso = false;
-        bool retirado = false;
-        for (std::int32_t pasada = 0; pasada < pasadas; ++pasada) {
-            if (DetenerActivo() || !sigue())
-                break;
-            // Every pass starts again at the range's first sheet.
+        // Every pass starts again at the range's first sheet.
+        auto alPrimerPliego = [&] {
             for (MyLabel* e : label_vector) {
                 if (e->Tipo <= etCode128)
                     e->ValorActual = ValorEnPliego(e->Desde, e->Incremento, primerPliego);
@@ -356,52 +359,37 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
                     e->SeleccionaItem(
                         static_cast<std::uint64_t>(static_cast<std::int64_t>(primerPliego) - 1));
             }
-            if (primerPliego > ultimoPliego)
-                continue;
-            bool detenido = false;
-            for (std::int64_t pliego = primerPliego; pliego <= ultimoPliego; ++pliego) {
-                for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
-                    if (DetenerActivo())
-                        break;
-                    if (!sigue()) {
-                        retirado = true;
-                        break;
-                    }
-                    progreso.Muestra(k, k == ultimaPagina);
-                    hoja.MensajesPendientes();
-                    if (!sigue()) {
-                        retirado = true;
-                        break;
-                    }
-                    if (paginaImpresa)
-                        trabajo->NewPage();
-                    if (fondo && !DetenerActivo()) {
-                        hoja.MensajesPendientes();
-                        if (!sigue()) {
-                            retirado = true;
-                            break;
-                        }
-                        fondo->Imprime();
-                        algoImpreso = true;
-                    }
-                    if (DetenerActivo()) {
-                        ++k;
-                        break;
-                    }
-                    ImprimeEtiquetas();
-                    ++k;
-                    paginaImpresa = true;
-                    algoImpreso = true;
-                }
-                if (DetenerActivo() || retirado) {
-                    detenido = true;
-                    break;
-                }
-                SiguientePliego();
+        };
+
+        // A sheet's copies, each on a page of its own. Once started, a page
+        // gets its background and its labels with no message loop in
+        // between: a cancelled run leaves no page without its numbers. The
+        // first sheet of a pass sets the labels on the range's first sheet.
+        auto imprimeCopias = [&](bool primeroDeLaPasada) {
+            for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
+                if (!sigue())
+                    return false;
+                if (primeroDeLaPasada && copia == 0)
+                    alPrimerPliego();
+                if (algoImpreso)
+                    trabajo->NewPage();
+                if (fondo)
+                    fondo->Imprime();
+                ImprimeEtiquetas();
+                algoImpreso = true;
+                ++k;
             }
-            if (detenido)
-                break;
-        }
+            return true;
+        };
+
+        bool sigueLaCorrida = true;
+        for (std::int32_t pasada = 0; pasada < pasadas && sigueLaCorrida; ++pasada)
+            for (std::int64_t pliego = primerPliego; pliego <= ultimoPliego && sigueLaCorrida;
+                 ++pliego) {
+                sigueLaCorrida = imprimeCopias(pliego == primerPliego);
+                if (sigueLaCorrida)
+                    SiguientePliego();
+            }
 
         // A cancelled run sends the pages made so far; a job with nothing on
         // it is withdrawn rather than printed as a blank sheet.

@@ -339,15 +339,68 @@ TEST_F(Ejecucion, ElTextoDelProgresoSeMuestraEnteroEnCadaIdioma) {
     }
 }
 
+// Cancel pressed in any pass of the message loop during the run, with a
+// background or without, sends the pages made before it, each with its
+// number: no page is left without its labels.
 TEST_F(Ejecucion, CancelarEnviaLasPaginasHechas) {
+    struct Caso {
+        bool fondo;
+        int copias;
+        bool intercalar;
+        int pasada; // of the message loop, from the first page on
+    };
+    std::vector<Caso> casos;
+    for (bool fondo : {false, true})
+        for (int pasada : {1, 2, 3, 4})
+            casos.push_back({fondo, 1, true, pasada});
+    casos.push_back({true, 2, false, 4});
+    casos.push_back({true, 2, true, 5});
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("6"));
-    EXPECT_TRUE(ImprimeYEnElPliego3([&] { v.SpeedButton3->click(); }));
-    // Two pages with their labels, the third started and left without any.
-    EXPECT_EQ(NumerosDe(ruta), (QStringList{"0001", "0002", ""}));
-    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
-    EsperaControlesActivos();
-    EsperaPrimerosValores();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.fondo ? "background" : "no background") << ", " << c.copias
+                     << (c.intercalar ? " collated" : "") << ", pass " << c.pasada);
+        v.bmpFondo.reset();
+        v.fondoCargado = 0;
+        if (c.fondo) {
+            v.bmpFondo = std::make_unique<QImage>(200, 280, QImage::Format_RGB32);
+            v.bmpFondo->fill(qRgb(200, 230, 255));
+            v.fondoCargado = 1;
+            v.IncluirImagen->setChecked(true);
+        }
+        eleccion = {c.copias, c.intercalar, QString()};
+        ruta = carpeta.filePath(QStringLiteral("cancelado-%1-%2-%3-%4.pdf")
+                                    .arg(c.fondo)
+                                    .arg(c.copias)
+                                    .arg(c.intercalar)
+                                    .arg(c.pasada));
+        mensajes.clear();
+        guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+        bool cancelado = false;
+        {
+            AntesDeCadaPagina antes(v, [&](int pasada) {
+                if (pasada == c.pasada && !cancelado) {
+                    cancelado = true;
+                    QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+                }
+            });
+            v.Imprimir1Click();
+        }
+        EXPECT_TRUE(cancelado);
+        // The pages made before Cancel, in the run's order, each with its number.
+        QStringList orden;
+        for (int pliego = 1; pliego <= 6; ++pliego)
+            for (int copia = 0; copia < (c.intercalar ? 1 : c.copias); ++copia)
+                orden << QStringLiteral("%1").arg(pliego, 4, 10, QLatin1Char('0'));
+        for (int serie = 1; c.intercalar && serie < c.copias; ++serie)
+            orden += orden.mid(0, 6);
+        EXPECT_EQ(NumerosDe(ruta).join(u'|').toStdString(),
+                  orden.mid(0, c.pasada - 1).join(u'|').toStdString());
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        EsperaControlesActivos();
+        EsperaPrimerosValores();
+    }
 }
 
 TEST_F(Ejecucion, UnFalloAlEmpezarDaLosTextos105Y110) {

@@ -127,8 +127,10 @@ TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpre
         if (abierta || pagina != 3)
             return;
         abierta = true;
-        recibido = programador->MayorEnCola();
         QEventLoop pregunta;
+        // What the scheduler holds once the question has been open a second
+        // (the pages before it still on their way on a loaded machine).
+        QTimer::singleShot(1000, &pregunta, [&] { recibido = programador->MayorEnCola(); });
         QTimer::singleShot(15000, &pregunta, &QEventLoop::quit);
         pregunta.exec();
     });

@@ -136,9 +136,9 @@ TEST_F(TextosEnPantalla, CancelarDejaEnPantallaLoUltimoImpreso) {
         v.ImprimePliegos(1, 50, 1, true);
     }
     FijaDetener(0);
-    // Twelve sheets printed, the thirteenth left blank.
+    // Twelve sheets printed.
     const QStringList paginas = TextoDePaginas(pdf);
-    ASSERT_EQ(paginas.size(), 13);
+    ASSERT_EQ(paginas.size(), 12);
     EXPECT_TRUE(paginas[11].contains(QStringLiteral("N 0012")));
     EXPECT_EQ(numero->Texto, QStringLiteral("N 0012"));
     EXPECT_NE(numero->Picture, alEmpezar);
