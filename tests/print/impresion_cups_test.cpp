@@ -163,7 +163,6 @@ protected:
             guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
     }
     void TearDown() override {
-        espia.stop();
         PruebaVentana::TearDown();
         plataforma::Printer().Reinicia();
     }
@@ -191,16 +190,10 @@ protected:
             mensajes << m->Label1->text();
         return QDialog::Accepted;
     }
-    void Espia(std::function<void()> accion) {
-        espia.setInterval(0);
-        QObject::connect(&espia, &QTimer::timeout, &espia, std::move(accion));
-        espia.start();
-    }
 
     MyLabel *numero, *code128, *code39, *qr;
     int copias = 1;
     QStringList mensajes;
-    QTimer espia;
 };
 
 TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
@@ -222,6 +215,52 @@ TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
     // The printer prints the job once: the copies are pages.
     EXPECT_EQ(plataforma::Printer().qprinter().copyCount(), 1);
     BorraSalidas(titulo);
+}
+
+// Cancel pressed in the message loop before a page, with a background or
+// without: the scheduler prints the pages made before it, every one with its
+// number and its barcodes.
+TEST_F(ImpresionCups, CancelarImprimeLasPaginasHechasConSusNumeros) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("6"));
+    numero->Hasta = code128->Hasta = code39->Hasta = 6;
+    qr->vData.resize(1);
+    for (const auto& [fondo, pasada] : {std::pair{false, 3}, std::pair{true, 4}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (fondo ? "background" : "no background") << ", pass " << pasada);
+        v.bmpFondo.reset();
+        v.fondoCargado = 0;
+        if (fondo) {
+            v.bmpFondo = std::make_unique<QImage>(120, 160, QImage::Format_RGB32);
+            v.bmpFondo->fill(qRgb(255, 240, 200));
+            v.fondoCargado = 1;
+            v.IncluirImagen->setChecked(true);
+        }
+        const QString titulo = Titulo("cancelar");
+        guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+        bool cancelado = false;
+        {
+            AntesDeCadaPagina antes(v, [&](int p) {
+                if (p == pasada && !cancelado) {
+                    cancelado = true;
+                    QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+                }
+            });
+            v.Imprimir1Click();
+        }
+        ASSERT_TRUE(cancelado);
+        ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        const QString pdf = EsperaSalida(titulo);
+        ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+        QStringList hechas;
+        for (int n = 1; n < pasada; ++n)
+            hechas << QStringLiteral("000%1").arg(n);
+        EXPECT_EQ(NumerosDe(pdf).join(u'|').toStdString(), hechas.join(u'|').toStdString());
+        // The barcodes of the last page made.
+        EXPECT_EQ(CodigosDePagina(pdf, pasada - 1).mid(0, 2).join(u'|').toStdString(),
+                  QStringLiteral("CODE-128:C000%1|CODE-39:K000%1").arg(pasada - 1).toStdString());
+        BorraSalidas(titulo);
+    }
 }
 
 // A photo on each sheet reaches the scheduler at the size it prints at (its
@@ -337,15 +376,17 @@ TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
     v.Edit10->setText(QStringLiteral("6"));
     const QString titulo = Titulo("borrada");
     bool borrada = false;
-    Espia([&] {
-        if (!borrada && v.LabelProgreso->text() == QStringLiteral("Imprimiendo 2 de 6")) {
-            borrada = true;
-            cola.Borra();
-            // The queue is asked again after this long.
-            QThread::msleep(TrabajoCups::intervaloMs + 50);
-        }
-    });
-    v.Imprimir1Click();
+    {
+        AntesDeCadaPagina antes(v, [&](int pagina) {
+            if (!borrada && pagina == 2) {
+                borrada = true;
+                cola.Borra();
+                // The queue is asked again after this long.
+                QThread::msleep(TrabajoCups::intervaloMs + 50);
+            }
+        });
+        v.Imprimir1Click();
+    }
     ASSERT_TRUE(borrada);
     ASSERT_EQ(mensajes.size(), 1);
     const QString prefijo =
@@ -373,8 +414,8 @@ TEST_F(ImpresionCups, UnTrabajoCanceladoDesdeFueraLoDiceConPalabras) {
     v.Edit10->setText(QStringLiteral("6"));
     const QString titulo = Titulo("cancelado");
     int cancelado = 0;
-    Espia([&] {
-        if (cancelado || v.LabelProgreso->text() != QStringLiteral("Imprimiendo 2 de 6"))
+    AntesDeCadaPagina antes(v, [&](int pagina) {
+        if (cancelado || pagina != 2)
             return;
         // Someone cancels the job from the queue's window.
         cups_job_t* trabajos = nullptr;
