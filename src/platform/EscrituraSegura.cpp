@@ -277,7 +277,9 @@ std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QBy
         do
             r = ::fallocate(fd.get(), 0, 0, reserva);
         while (r != 0 && errno == EINTR);
-        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        // File systems that cannot reserve (FUSE, some network ones) say so
+        // in one of three ways; the write then goes on without.
+        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
             const int e = errno;
             struct stat st {};
             if (::fstat(fd.get(), &st) == 0 && st.st_size != off_t(viejo.size()))

@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -198,6 +199,16 @@ TEST(GuardadoInterrumpido, UnGuardadoMatadoNoDejaNadaEnLaCarpeta) {
     EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
 }
 
+// Whether another process holds `ruta` locked (flock).
+bool Bloqueado(const QString& ruta) {
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool bloqueado = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return bloqueado;
+}
+
 TEST(GuardadoInterrumpido, SinArchivosSinNombreElSiguienteGuardadoBorraLosRestos) {
     // Without unnamed files the new bytes go to a hidden temporary name.
     EspejoFuse disco;
@@ -220,19 +231,25 @@ TEST(GuardadoInterrumpido, SinArchivosSinNombreElSiguienteGuardadoBorraLosRestos
     EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
     EXPECT_EQ(Lee(ruta), b);
 
-    // The temporary file of a save still going on (stopped here) is not a
-    // leftover: it stays, and that save then ends well.
+    // The temporary file of a save still going on (stopped here, its file
+    // locked) is not a leftover: it stays, and that save then ends well.
     int vistos = 0;
-    for (int ronda = 0; ronda < 20 && vistos < 3; ++ronda) {
+    for (int ronda = 0; ronda < 40 && vistos < 3; ++ronda) {
         const pid_t pid = GuardaSinParar(ruta, a, b, 3);
         ASSERT_GT(pid, 0);
         ::usleep(1000 + QRandomGenerator::global()->bounded(8000));
         ::kill(pid, SIGSTOP);
-        const Nombres enCurso = Archivos(disco.Carpeta());
-        if (enCurso.size() > 1) {
+        Nombres enCurso;
+        for (const std::string& n : Archivos(disco.Carpeta()))
+            if (n != "plan.fmc" &&
+                Bloqueado(QDir(disco.Carpeta()).filePath(QString::fromStdString(n))))
+                enCurso.push_back(n);
+        if (!enCurso.empty()) {
             ++vistos;
             EXPECT_FALSE(EscribeArchivoSeguro(ruta, a));
-            EXPECT_EQ(Archivos(disco.Carpeta()), enCurso);
+            const Nombres despues = Archivos(disco.Carpeta());
+            for (const std::string& n : enCurso)
+                EXPECT_NE(std::find(despues.begin(), despues.end(), n), despues.end()) << n;
         }
         ::kill(pid, SIGCONT);
         int estado = 0;
