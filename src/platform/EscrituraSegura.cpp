@@ -267,15 +267,16 @@ std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QBy
             break;
         viejo.append(bloque, n);
     }
-    // Room for the larger of both first, where the file system reserves it:
-    // a disk that is too full or a size limit then refuses the save before a
-    // byte has changed, and the old bytes fit back on file systems that do
-    // not write over their old blocks (copy-on-write, compressed).
+    // Room for the larger of both first, where the file system reserves it
+    // (the file keeps its size meanwhile): a disk that is too full then
+    // refuses the save before a byte has changed, and the old bytes fit back
+    // on file systems that do not write over their old blocks (copy-on-write,
+    // compressed).
     const off_t reserva = off_t(std::max(viejo.size(), bytes.size()));
     if (reserva > 0) {
         int r;
         do
-            r = ::fallocate(fd.get(), 0, 0, reserva);
+            r = ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, reserva);
         while (r != 0 && errno == EINTR);
         // File systems that cannot reserve (FUSE, some network ones) say so
         // in one of three ways; the write then goes on without.
