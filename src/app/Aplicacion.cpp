@@ -8,8 +8,12 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
+#include <csignal>
 
 Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
+    // A file-size limit (ulimit -f) must not kill the program in the middle of
+    // a save: ignored, it makes the write fail (EFBIG) like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
     plataforma::AjustaMemoria();
     // The pictures are compiled into the static library: register them by hand.
     Q_INIT_RESOURCE(folimatic);

@@ -245,20 +245,20 @@ void TFFolimatic::GuardaPreferencias() {
     const QString ruta = RutaPreferencias();
     if (ruta.isEmpty())
         return;
-    // Each write saves the file; the first that fails ends the writing silently.
+    // The keys are changed together and the file is written once; a failure
+    // is silent.
     plataforma::ArchivoIni ini(ruta);
-    if (!ini.EscribeEntero(Seccion, QStringLiteral("Top"), y()) ||
-        !ini.EscribeEntero(Seccion, QStringLiteral("Left"), x()))
-        return;
+    ini.PonEntero(Seccion, QStringLiteral("Top"), y());
+    ini.PonEntero(Seccion, QStringLiteral("Left"), x());
     if (isMaximized()) {
         // The size of an earlier close stays for when the window is restored.
-        ini.EscribeTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("1"));
-        return;
+        ini.PonTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("1"));
+    } else {
+        ini.PonTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("0"));
+        ini.PonEntero(Seccion, QStringLiteral("Width"), width());
+        ini.PonEntero(Seccion, QStringLiteral("Height"), height());
     }
-    if (!ini.EscribeTexto(Seccion, QStringLiteral("InitMax"), QStringLiteral("0")) ||
-        !ini.EscribeEntero(Seccion, QStringLiteral("Width"), width()))
-        return;
-    ini.EscribeEntero(Seccion, QStringLiteral("Height"), height());
+    ini.Guarda();
 }
 
 void TFFolimatic::GuardaIdioma(std::int32_t idioma) {

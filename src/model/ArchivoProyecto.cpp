@@ -685,9 +685,18 @@ QByteArray EscribeDescripcion(const DescripcionProyecto& p) {
 
 void GuardaArchivo(const QString& ruta, const QByteArray& bytes) {
     // The old file is replaced only by a complete new one that is on the disk.
-    if (const std::optional<QString> razon = plataforma::EscribeArchivoSeguro(ruta, bytes))
-        throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + *razon +
-                          QStringLiteral(")"));
+    const std::optional<plataforma::ErrorEscritura> error =
+        plataforma::EscribeArchivoSeguro(ruta, bytes);
+    if (!error)
+        return;
+    // Written in place, the file could not get its old bytes back.
+    if (error->danado)
+        throw EInOutError(
+            QStringLiteral("The file %1 may be damaged: the save failed and its old content "
+                           "could not be put back.\n(%2)")
+                .arg(ruta, error->razon));
+    throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + error->razon +
+                      QStringLiteral(")"));
 }
 
 // ---------------------------------------------------------------------------

@@ -135,7 +135,9 @@ QByteArray EscribeDescripcion(const DescripcionProyecto& proyecto);
 // Writes `bytes` to `ruta` with plataforma::EscribeArchivoSeguro: the old
 // file is replaced only by a complete new one that is on the disk. Raises
 // EInOutError (interface text 97, the path and the system's reason) when the
-// file cannot be written; the old file is then left as it was.
+// file cannot be written; the old file is then left as it was. When it was
+// written in place and its old bytes could not be put back, the error says
+// that the file may be damaged, with the reason.
 void GuardaArchivo(const QString& ruta, const QByteArray& bytes);
 
 // ---- Number forms ----

@@ -136,8 +136,9 @@ bool ArchivoIni::LeeBooleano(const QString& seccion, const QString& clave,
     return LeeEntero(seccion, clave, predeterminado ? 1 : 0) != 0;
 }
 
-bool ArchivoIni::EscribeTexto(const QString& seccionPedida, const QString& clavePedida,
-                              const QString& valor) {
+std::optional<QByteArray> ArchivoIni::ConClave(const QString& seccionPedida,
+                                               const QString& clavePedida,
+                                               const QString& valor) const {
     // Names are read without the blanks around them, so they are written so.
     const QString seccion = seccionPedida.trimmed();
     const QString clave = clavePedida.trimmed();
@@ -152,7 +153,7 @@ bool ArchivoIni::EscribeTexto(const QString& seccionPedida, const QString& clave
     if (clave.isEmpty() || clave.contains(QLatin1Char('=')) || clave.startsWith(QLatin1Char('[')) ||
         clave.startsWith(QLatin1Char(';')) || seccion.contains(QLatin1Char(']')) ||
         salto_en(seccion) || salto_en(clave) || salto_en(valor))
-        return false;
+        return std::nullopt;
     // A value with blanks around it, or in quotes of its own, is put in
     // quotes, which the reader takes off.
     const bool entreComillas =
@@ -181,14 +182,35 @@ bool ArchivoIni::EscribeTexto(const QString& seccionPedida, const QString& clave
         nuevo += QByteArray("[") + seccion.toUtf8() + "]" + salto + linea + salto;
     }
 
-    if (EscribeArchivoSeguro(ruta_, nuevo))
+    return nuevo;
+}
+
+bool ArchivoIni::EscribeTexto(const QString& seccion, const QString& clave, const QString& valor) {
+    const std::optional<QByteArray> nuevo = ConClave(seccion, clave, valor);
+    if (!nuevo || EscribeArchivoSeguro(ruta_, *nuevo))
         return false;
-    contenido_ = nuevo;
+    contenido_ = *nuevo;
     return true;
 }
 
 bool ArchivoIni::EscribeEntero(const QString& seccion, const QString& clave, std::int32_t valor) {
     return EscribeTexto(seccion, clave, QString::number(valor));
+}
+
+bool ArchivoIni::PonTexto(const QString& seccion, const QString& clave, const QString& valor) {
+    const std::optional<QByteArray> nuevo = ConClave(seccion, clave, valor);
+    if (!nuevo)
+        return false;
+    contenido_ = *nuevo;
+    return true;
+}
+
+bool ArchivoIni::PonEntero(const QString& seccion, const QString& clave, std::int32_t valor) {
+    return PonTexto(seccion, clave, QString::number(valor));
+}
+
+bool ArchivoIni::Guarda() {
+    return !EscribeArchivoSeguro(ruta_, contenido_);
 }
 
 std::optional<std::int32_t> EnteroIni(const QString& texto) {

@@ -48,7 +48,20 @@ public:
     bool EscribeTexto(const QString& seccion, const QString& clave, const QString& valor);
     bool EscribeEntero(const QString& seccion, const QString& clave, std::int32_t valor);
 
+    // Several keys saved together: `PonTexto` and `PonEntero` change a key as
+    // the writes above do, in memory only (false when the name or value
+    // cannot stand on one line), and `Guarda` then writes the whole file once
+    // with EscribeArchivoSeguro. False when it cannot be written; the file is
+    // then as it was.
+    bool PonTexto(const QString& seccion, const QString& clave, const QString& valor);
+    bool PonEntero(const QString& seccion, const QString& clave, std::int32_t valor);
+    bool Guarda();
+
 private:
+    // The file's bytes with the key written; nullopt when it cannot be.
+    std::optional<QByteArray> ConClave(const QString& seccion, const QString& clave,
+                                       const QString& valor) const;
+
     QString ruta_;
     QByteArray contenido_;
 };

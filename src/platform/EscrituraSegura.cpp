@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plataforma {
 
@@ -17,6 +23,10 @@ namespace {
 
 QString Razon(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+ErrorEscritura Error(int error) {
+    return ErrorEscritura{Razon(error), false};
 }
 
 // Writes all of `datos` at `posicion`; 0 or the error.
@@ -60,12 +70,189 @@ void SincronizaCarpeta(const QByteArray& carpeta) {
     }
 }
 
-// The old file rewritten in place; its old bytes come back when the write fails.
-std::optional<QString> EscribeEnSuSitio(const QByteArray& ruta, const QByteArray& bytes,
-                                        int errorTemporal) {
+// ---------------------------------------------------------------------------
+// Temporary names
+
+// The temporary names of one file: hidden, of a fixed length whatever the
+// file's own name, and the same beginning for every save of that file, so
+// that the next save finds what a killed one left.
+QByteArray PrefijoTemporal(const QByteArray& nombreArchivo) {
+    std::uint32_t huella = 2166136261u; // FNV-1a
+    for (const char c : nombreArchivo)
+        huella = (huella ^ std::uint8_t(c)) * 16777619u;
+    return ".~folimatic-" + QByteArray::number(huella, 16).rightJustified(8, '0') + '-';
+}
+
+QByteArray NombreTemporal(const QByteArray& carpeta, const QByteArray& prefijo) {
+    return carpeta + '/' + prefijo +
+           QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') +
+           ".tmp";
+}
+
+// Makes the file that the new bytes go to: unnamed where the file system
+// allows it (`nombre` is then empty), else under a new hidden name. The file
+// is locked while it is ours, so that no other save takes it for a
+// leftover. 0 or the error.
+int CreaTemporal(const QByteArray& carpeta, const QByteArray& prefijo, Descriptor& fd,
+                 QByteArray& nombre) {
+    nombre.clear();
+    const int sinNombre = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (sinNombre >= 0) {
+        fd.Toma(sinNombre);
+        ::flock(sinNombre, LOCK_EX);
+        return 0;
+    }
+    // Without unnamed files (EISDIR: a kernel that does not know them).
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    for (int intento = 0; intento < 100; ++intento) {
+        nombre = NombreTemporal(carpeta, prefijo);
+        const int nuevo =
+            ::open(nombre.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (nuevo < 0) {
+            if (errno == EEXIST)
+                continue;
+            const int e = errno;
+            nombre.clear();
+            return e;
+        }
+        fd.Toma(nuevo);
+        if (::flock(nuevo, LOCK_EX | LOCK_NB) != 0) {
+            // Another save is removing it as a leftover: a new name. A file
+            // system without locks keeps the name unlocked.
+            if (errno == EWOULDBLOCK)
+                continue;
+            return 0;
+        }
+        // Locked, but another save may have removed it just before.
+        struct stat propio {
+        }, visto{};
+        if (::fstat(nuevo, &propio) == 0 && ::stat(nombre.constData(), &visto) == 0 &&
+            propio.st_ino == visto.st_ino && propio.st_dev == visto.st_dev)
+            return 0;
+    }
+    fd.Cierra();
+    nombre.clear();
+    return EEXIST;
+}
+
+// Gives the unnamed file a hidden name beside the file. 0 or the error.
+int DaNombre(int fd, const QByteArray& carpeta, const QByteArray& prefijo, QByteArray& nombre) {
+    const QByteArray enlace = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int intento = 0; intento < 100; ++intento) {
+        nombre = NombreTemporal(carpeta, prefijo);
+        if (::linkat(AT_FDCWD, enlace.constData(), AT_FDCWD, nombre.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int e = errno;
+    nombre.clear();
+    return e;
+}
+
+// Removes the temporary files of earlier saves of the same file that were
+// killed on the way: those that nobody holds locked.
+void LimpiaRestos(const QByteArray& carpeta, const QByteArray& prefijo) {
+    DIR* d = ::opendir(carpeta.constData());
+    if (!d)
+        return;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray n(e->d_name);
+        if (!n.startsWith(prefijo) || !n.endsWith(".tmp"))
+            continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// ---------------------------------------------------------------------------
+// Extended attributes (the ACL among them)
+
+// The names in a list of extended attributes as the system gives it, read
+// by `lista(buffer, size)`. 0 or the error; a file system without extended
+// attributes has none.
+template <class Lista> int NombresAtributos(Lista lista, std::vector<QByteArray>& nombres) {
+    nombres.clear();
+    for (;;) {
+        const ssize_t n = lista(nullptr, 0);
+        if (n < 0)
+            return errno == EOPNOTSUPP ? 0 : errno;
+        if (n == 0)
+            return 0;
+        QByteArray todo(n, '\0');
+        const ssize_t m = lista(todo.data(), std::size_t(todo.size()));
+        if (m < 0) {
+            if (errno == ERANGE) // they changed in between
+                continue;
+            return errno;
+        }
+        for (const QByteArray& nombre : todo.left(m).split('\0'))
+            if (!nombre.isEmpty())
+                nombres.push_back(nombre);
+        return 0;
+    }
+}
+
+// Gives the new file (`fd`) the extended attributes of the old one: its ACL
+// and every other attribute; an ACL that the new file got from its folder and
+// the old one does not have is taken off. 0 or the error.
+int CopiaAtributos(const QByteArray& viejo, int fd) {
+    std::vector<QByteArray> suyos;
+    if (const int e = NombresAtributos(
+            [&](char* b, std::size_t n) { return ::listxattr(viejo.constData(), b, n); }, suyos))
+        return e;
+    for (const QByteArray& nombre : suyos) {
+        QByteArray valor;
+        for (;;) {
+            const ssize_t n = ::getxattr(viejo.constData(), nombre.constData(), nullptr, 0);
+            if (n < 0)
+                return errno;
+            valor.resize(n);
+            const ssize_t m =
+                ::getxattr(viejo.constData(), nombre.constData(), valor.data(), valor.size());
+            if (m >= 0) {
+                valor.resize(m);
+                break;
+            }
+            if (errno != ERANGE)
+                return errno;
+        }
+        if (::fsetxattr(fd, nombre.constData(), valor.constData(), std::size_t(valor.size()), 0) !=
+            0)
+            return errno;
+    }
+    std::vector<QByteArray> nuevos;
+    if (const int e = NombresAtributos(
+            [&](char* b, std::size_t n) { return ::flistxattr(fd, b, n); }, nuevos))
+        return e;
+    for (const QByteArray& nombre : nuevos)
+        if (nombre.startsWith("system.posix_acl_") &&
+            std::find(suyos.begin(), suyos.end(), nombre) == suyos.end() &&
+            ::fremovexattr(fd, nombre.constData()) != 0)
+            return errno;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing in place
+
+// The old file rewritten in place; its old bytes come back when the write
+// fails. `errorPrevio` is why the file is not replaced (the reason given when
+// the file is gone meanwhile).
+std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QByteArray& bytes,
+                                               int errorPrevio) {
     Descriptor fd(::open(ruta.constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0)
-        return Razon(errno == ENOENT ? errorTemporal : errno);
+        return Error(errno == ENOENT && errorPrevio != 0 ? errorPrevio : errno);
     // The old bytes, whole, before anything is changed.
     QByteArray viejo;
     for (;;) {
@@ -74,33 +261,63 @@ std::optional<QString> EscribeEnSuSitio(const QByteArray& ruta, const QByteArray
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Razon(errno);
+            return Error(errno);
         }
         if (n == 0)
             break;
         viejo.append(bloque, n);
     }
-    // The new bytes go over the old ones before the file is cut to their
-    // size: while the file grows the old blocks stay in place, so the old
-    // bytes always fit back.
+    // Room for the larger of both first, where the file system reserves it
+    // (the file keeps its size meanwhile): a disk that is too full then
+    // refuses the save before a byte has changed, and the old bytes fit back
+    // on file systems that do not write over their old blocks (copy-on-write,
+    // compressed).
+    const off_t reserva = off_t(std::max(viejo.size(), bytes.size()));
+    if (reserva > 0) {
+        int r;
+        do
+            r = ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, reserva);
+        while (r != 0 && errno == EINTR);
+        // File systems that cannot reserve (FUSE, some network ones) say so
+        // in one of three ways; the write then goes on without.
+        if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+            const int e = errno;
+            struct stat st {};
+            if (::fstat(fd.get(), &st) == 0 && st.st_size != off_t(viejo.size()))
+                ::ftruncate(fd.get(), off_t(viejo.size()));
+            return Error(e);
+        }
+    }
+    // The new bytes over the old ones, on the disk, before the file is cut
+    // to their size.
     int error = EscribeTodo(fd.get(), bytes);
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
     if (error == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
         error = errno;
     if (error == 0)
         error = SincronizaYComprueba(fd.get(), bytes.size());
     if (error != 0) {
-        if (EscribeTodo(fd.get(), viejo) == 0 && ::ftruncate(fd.get(), off_t(viejo.size())) == 0)
-            ::fsync(fd.get());
-        return Razon(error);
+        const bool devueltos = EscribeTodo(fd.get(), viejo) == 0 &&
+                               ::ftruncate(fd.get(), off_t(viejo.size())) == 0 &&
+                               SincronizaYComprueba(fd.get(), viejo.size()) == 0;
+        return ErrorEscritura{Razon(error), !devueltos};
     }
-    if (const int e = fd.Cierra())
-        return Razon(e);
+    // The bytes are on the disk: a close that fails changes nothing of them.
+    fd.Cierra();
     return std::nullopt;
+}
+
+// Errors of a folder that makes no new file or refuses the rename, while the
+// file itself may still be written.
+bool PermiteEnSuSitio(int error) {
+    return error == EACCES || error == EPERM || error == ENOSPC || error == EDQUOT;
 }
 
 } // namespace
 
-std::optional<QString> EscribeArchivoSeguro(const QString& rutaPedida, const QByteArray& bytes) {
+std::optional<ErrorEscritura> EscribeArchivoSeguro(const QString& rutaPedida,
+                                                   const QByteArray& bytes) {
     // A link is followed: the file it points to is replaced, the link stays.
     QString ruta = rutaPedida;
     const QFileInfo info(rutaPedida);
@@ -108,66 +325,80 @@ std::optional<QString> EscribeArchivoSeguro(const QString& rutaPedida, const QBy
         const QString destino = info.canonicalFilePath();
         ruta = destino.isEmpty() ? info.symLinkTarget() : destino;
     }
+    const QFileInfo destino(ruta);
     const QByteArray nombre = QFile::encodeName(ruta);
-    const QByteArray carpeta = QFile::encodeName(QFileInfo(ruta).absolutePath());
+    const QByteArray carpeta = QFile::encodeName(destino.absolutePath());
+    const QByteArray prefijo = PrefijoTemporal(QFile::encodeName(destino.fileName()));
 
     struct stat viejo {};
     const bool existe = ::stat(nombre.constData(), &viejo) == 0;
     if (existe && !S_ISREG(viejo.st_mode))
-        return Razon(S_ISDIR(viejo.st_mode) ? EISDIR : EINVAL);
+        return Error(S_ISDIR(viejo.st_mode) ? EISDIR : EINVAL);
     // A file that the user may not write is not replaced either, although the
-    // folder would let a new file take its name.
-    if (existe) {
-        const int prueba = ::open(nombre.constData(), O_WRONLY | O_CLOEXEC);
-        if (prueba < 0)
-            return Razon(errno);
-        ::close(prueba);
-    }
+    // folder would let a new file take its name. Asked without opening it for
+    // writing, which sync tools would take for a change.
+    if (existe && ::faccessat(AT_FDCWD, nombre.constData(), W_OK, AT_EACCESS) != 0)
+        return Error(errno);
+    // The other names of the file would keep the old bytes.
+    if (existe && viejo.st_nlink > 1)
+        return EscribeEnSuSitio(nombre, bytes, 0);
 
-    // The temporary file: a new name beside the file, made by us alone.
-    QByteArray temporal;
     Descriptor fd;
-    for (int intento = 0; intento < 100 && fd.get() < 0; ++intento) {
-        temporal = nombre + '.' +
-                   QByteArray::number(QRandomGenerator::global()->generate() & 0xFFFFFF, 16) +
-                   ".tmp";
-        const int nuevo =
-            ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (nuevo >= 0) {
-            fd.Toma(nuevo);
-        } else if (errno != EEXIST) {
-            // A folder that refuses new files: the file itself may still be
-            // written.
-            if (errno == EACCES && existe)
-                return EscribeEnSuSitio(nombre, bytes, errno);
-            return Razon(errno);
+    QByteArray temporal;
+    if (const int e = CreaTemporal(carpeta, prefijo, fd, temporal)) {
+        if (existe && PermiteEnSuSitio(e))
+            return EscribeEnSuSitio(nombre, bytes, e);
+        return Error(e);
+    }
+    auto descarta = [&] {
+        fd.Cierra();
+        if (!temporal.isEmpty())
+            ::unlink(temporal.constData());
+    };
+
+    if (existe) {
+        // The old file's owner, group, ACL and other attributes go with the
+        // new one; where one of them cannot, the file is written in place.
+        struct stat nuevo {};
+        int e = ::fstat(fd.get(), &nuevo) != 0 ? errno : 0;
+        if (e == 0 && (nuevo.st_uid != viejo.st_uid || nuevo.st_gid != viejo.st_gid) &&
+            ::fchown(fd.get(), viejo.st_uid, viejo.st_gid) != 0)
+            e = errno;
+        if (e == 0)
+            e = CopiaAtributos(nombre, fd.get());
+        if (e != 0) {
+            descarta();
+            return EscribeEnSuSitio(nombre, bytes, e);
+        }
+        // After the owner, which takes the set-user and set-group bits off.
+        if (::fchmod(fd.get(), viejo.st_mode & 07777) != 0) {
+            e = errno;
+            descarta();
+            return Error(e);
         }
     }
-    if (fd.get() < 0)
-        return Razon(EEXIST);
-
-    auto descarta = [&](int error) {
-        fd.Cierra();
-        ::unlink(temporal.constData());
-        return Razon(error);
-    };
-    // The old file's permissions go with the new one.
-    if (existe && ::fchmod(fd.get(), viejo.st_mode & 07777) != 0)
-        return descarta(errno);
-    if (const int e = EscribeTodo(fd.get(), bytes))
-        return descarta(e);
-    if (const int e = SincronizaYComprueba(fd.get(), bytes.size()))
-        return descarta(e);
-    if (const int e = fd.Cierra()) {
-        ::unlink(temporal.constData());
-        return Razon(e);
+    int e = EscribeTodo(fd.get(), bytes);
+    if (e == 0)
+        e = SincronizaYComprueba(fd.get(), bytes.size());
+    if (e == 0 && temporal.isEmpty())
+        e = DaNombre(fd.get(), carpeta, prefijo, temporal);
+    if (e != 0) {
+        descarta();
+        return Error(e);
     }
     if (::rename(temporal.constData(), nombre.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temporal.constData());
-        return Razon(e);
+        e = errno;
+        descarta();
+        // A sticky shared folder refuses to replace another user's file,
+        // which may still be written.
+        if (existe && (e == EPERM || e == EACCES))
+            return EscribeEnSuSitio(nombre, bytes, e);
+        return Error(e);
     }
+    // The bytes are on the disk: a close that fails changes nothing of them.
+    fd.Cierra();
     SincronizaCarpeta(carpeta);
+    LimpiaRestos(carpeta, prefijo);
     return std::nullopt;
 }
 

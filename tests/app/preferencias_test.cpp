@@ -3,6 +3,7 @@
 #include "app/Preferencias.h"
 #include "platform/ArchivoIni.h"
 #include "support/VentanaPrueba.h"
+#include "support/VigiaArchivos.h"
 #include "texts/Textos.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <sys/inotify.h>
 
 namespace {
 
@@ -268,6 +270,24 @@ TEST_F(PreferenciasVentana, UnCierreQueNoPuedeEscribirNoDiceNada) {
     EXPECT_FALSE(QFile::exists(RutaPreferencias()));
     EXPECT_TRUE(guion().mostrados.empty());
     EXPECT_FALSE(ventana().isVisible());
+}
+
+TEST_F(PreferenciasVentana, AlCerrarElArchivoSeEscribeUnaSolaVez) {
+    // Every key is written, and the file replaced once: one temporary file,
+    // one sync, one change for whoever watches the folder.
+    EscribePreferencias("[Pref]\nlang=1\n");
+    NuevaVentana();
+    ventana().move(110, 40);
+    ventana().resize(940, 710);
+    VigiaArchivos vigia(CarpetaPreferencias(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    ASSERT_TRUE(vigia.Vigilando());
+    CierraComoElUsuario();
+    int cambios = 0;
+    for (const VigiaArchivos::Suceso& s : vigia.Sucesos())
+        cambios += s.nombre == "pref.ini";
+    EXPECT_EQ(cambios, 1);
+    EXPECT_EQ(LeePreferenciasEscritas(),
+              QByteArray("[Pref]\nlang=1\nTop=40\nLeft=110\nInitMax=0\nWidth=940\nHeight=710\n"));
 }
 
 TEST_F(PreferenciasVentana, UnaSegundaVentanaLeeElIdiomaYLaColocacion) {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-DiscoLleno::DiscoLleno(int kib) {
+DiscoLleno::DiscoLleno(int kib, const QByteArray& otras) {
     if (!tmp_.isValid()) {
         motivo_ = QStringLiteral("no temporary folder");
         return;
@@ -22,7 +22,9 @@ DiscoLleno::DiscoLleno(int kib) {
         motivo_ = QStringLiteral("mounting a small file system needs root");
         return;
     }
-    const QByteArray opciones = "size=" + QByteArray::number(kib) + "k,mode=0755";
+    QByteArray opciones = "size=" + QByteArray::number(kib) + "k,mode=0755";
+    if (!otras.isEmpty())
+        opciones += ',' + otras;
     if (::mount("tmpfs", QFile::encodeName(carpeta_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 opciones.constData()) != 0) {
         motivo_ = QStringLiteral("tmpfs cannot be mounted here: ") +

@@ -7,8 +7,9 @@
 
 class DiscoLleno {
 public:
-    // Mounts `kib` KiB; files go in `Carpeta()`.
-    explicit DiscoLleno(int kib);
+    // Mounts `kib` KiB, with more tmpfs options when given ("nr_inodes=8");
+    // files go in `Carpeta()`.
+    explicit DiscoLleno(int kib, const QByteArray& opciones = {});
     ~DiscoLleno();
     DiscoLleno(const DiscoLleno&) = delete;
     DiscoLleno& operator=(const DiscoLleno&) = delete;
