@@ -767,6 +767,7 @@ TEST_F(Proyecto, NumerosAbsurdosSeGuardanYVuelvenALeerseIgual) {
     const QByteArray casos[] = {
         Archivo({"major_minor_version=102",
                  "[Impresora]",
+                 "PrinterName=PDF",
                  "papermmx=1e12",
                  "papermmy=-1e300",
                  "[Imagen]",
