@@ -164,6 +164,17 @@ std::vector<QByteArray> Semillas() {
     s.push_back(QByteArray("[Etiqueta_0]\n\nType=0\nTexto=A\nn_pliegos=7\n[Etiqueta_1]\nType=6\n"
                            "Texto=B\nTextoPrevio=X_mm=5\nFont_color_r=300\nFont_color_g=-1\n"));
     s.push_back(QByteArray("major_minor_version=1002\nImprimirImagen=\n"));
+    // Numbers far beyond a sheet and a window, in whole millimetres and in tenths.
+    for (const char* version : {"102", "1002"})
+        s.push_back(QByteArray("major_minor_version=") + version +
+                    "\n[Impresora]\npapermmx=1e12\npapermmy=-1e300\n[Imagen]\n"
+                    "img_Left=2147483647\nimg_Width=-2147483648\n[Etiqueta_0]\nType=0\nTexto=A\n"
+                    "X_mm=1e12\nY_mm=-1.7e308\nWidth=2147483647\n[Etiqueta_1]\nType=3\n"
+                    "vDataSize=0\nX_mm=1e300\nY_mm=-1e12\nWidth=2147483647\nHeight=-2147483648\n"
+                    "imagenEnBlanco=0\n");
+    // Texts that share keys with a project.
+    s.push_back(QByteArray("[General]\r\nWidth=800\r\nHeight=600\r\nPath=/home/ana\r\n"));
+    s.push_back(QByteArray("[Desktop Entry]\nType=Application\nPath=/opt\nTexto=hola\n"));
     return s;
 }
 
@@ -208,6 +219,8 @@ const char* const kDiccionario[] = {
     "Alignment=",
     "Numeracion=",
     "major_minor_version=",
+    "[Impresora]",
+    "[Imagen]",
     "PrinterName=",
     "n_pliegos=",
     "papermmx=",

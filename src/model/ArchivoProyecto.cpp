@@ -43,6 +43,8 @@ constexpr QLatin1StringView kBordeRight("borde_right=");
 constexpr QLatin1StringView kBordeBottom("borde_bottom=");
 constexpr QLatin1StringView kAjuste("ajuste_predeterminado=");
 constexpr QLatin1StringView kEtiqueta("[Etiqueta_");
+constexpr QLatin1StringView kSeccionImpresora("[Impresora]");
+constexpr QLatin1StringView kSeccionImagen("[Imagen]");
 
 constexpr QLatin1StringView kType("Type=");
 constexpr QLatin1StringView kVDataSize("vDataSize=");
@@ -186,6 +188,14 @@ public:
         : L(lineas), P(proyecto) {}
 
     void Lee() {
+        // A project holds a section line or the version line of the format.
+        // Keys alone prove nothing: a settings file or a desktop entry has
+        // "Width=", "Height=" and "Path=" too, and must not be taken (and
+        // later overwritten) as a project.
+        if (!std::any_of(L.begin(), L.end(), LineaDeProyecto))
+            throw ErrorLectura{QStringLiteral(
+                "Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section "
+                "and no major_minor_version line")};
         const qsizetype n = qsizetype(L.size());
         qsizetype i = 0;
         while (i < n) {
@@ -194,13 +204,16 @@ public:
             else
                 ++i;
         }
-        // A file without a single key of a project (a picture, a text, an
-        // empty file) is no project, whatever its name says.
-        if (!conClaves_)
-            throw ErrorLectura{QStringLiteral("Not a project file: no project key found")};
     }
 
 private:
+    // A line that only a project file holds: its sections and its version key.
+    static bool LineaDeProyecto(const QString& l) {
+        const QStringView t = QStringView(l).trimmed();
+        return t == kSeccionImpresora || t == kSeccionImagen || l.contains(kEtiqueta) ||
+               l.contains(kVersion);
+    }
+
     // A line read at a fixed place.
     const QString& Linea(qsizetype i) const {
         if (i < 0 || i >= qsizetype(L.size()))
@@ -238,24 +251,24 @@ private:
         } else if (Busca(l, kPapermmx, v)) {
             const double mm = NumeroInicialDecimal(v, &blanco);
             if (!blanco)
-                c.papermmx = mm;
+                c.papermmx = std::clamp(mm, -kMaximoMm, kMaximoMm);
         } else if (Busca(l, kPapermmy, v)) {
             const double mm = NumeroInicialDecimal(v, &blanco);
             if (!blanco)
-                c.papermmy = mm;
+                c.papermmy = std::clamp(mm, -kMaximoMm, kMaximoMm);
         } else if (Busca(l, kPath, v)) {
             if (!v.isEmpty())
                 c.rutaFondo = v.toString();
         } else if (Busca(l, kImprimirImagen, v)) {
             c.imprimirImagen = Estricto(v) != 0;
         } else if (Busca(l, kImgLeft, v)) {
-            Limite(v, c.imgLeft);
+            LimitePx(v, c.imgLeft);
         } else if (Busca(l, kImgTop, v)) {
-            Limite(v, c.imgTop);
+            LimitePx(v, c.imgTop);
         } else if (Busca(l, kImgWidth, v)) {
-            Limite(v, c.imgWidth);
+            LimitePx(v, c.imgWidth);
         } else if (Busca(l, kImgHeight, v)) {
-            Limite(v, c.imgHeight);
+            LimitePx(v, c.imgHeight);
         } else if (Busca(l, kBordeLeft, v)) {
             Limite(v, c.bordeLeft);
         } else if (Busca(l, kBordeTop, v)) {
@@ -267,14 +280,10 @@ private:
         } else if (Busca(l, kAjuste, v)) {
             c.ajuste = NumeroInicial(v); // read into a number that starts at 0
         } else if (l.contains(kEtiqueta)) {
-            conClaves_ = true;
             return true;
         } else if (Busca(l, kPrintableArea, v)) {
             c.printableArea = v.toString(); // kept for writing again only
-        } else {
-            return false;
         }
-        conClaves_ = true;
         return false;
     }
 
@@ -285,6 +294,28 @@ private:
         if (!blanco)
             destino = n;
     }
+    // The same for a place or side of the background picture in pixels.
+    static void LimitePx(QStringView v, std::optional<std::int32_t>& destino) {
+        Limite(v, destino);
+        if (destino)
+            destino = LadoLeido(*destino);
+    }
+
+    // What the reader takes is kept within what a sheet holds, so that a
+    // file with absurd numbers opens to the same project that the program
+    // saves and reads back, and the window's geometry stays far from the
+    // 32-bit limits. A position is kept within the largest sheet side; one in
+    // tenths, within that side and 100 mm more: an older file's position in
+    // whole millimetres at that edge, saved through the screen's pixels in
+    // tenths, comes back up to half a pixel beyond it and must read back to
+    // the same pixel.
+    static Posicion PosicionLeida(QStringView v, bool enDecimas) {
+        const double limite = enDecimas ? 10 * (kMaximoMm + 100) : kMaximoMm;
+        return Posicion{std::clamp(NumeroInicialDecimal(v), -limite, limite), enDecimas};
+    }
+    // A label's or picture's side (or the picture's place) in pixels: within
+    // the largest side a window may have.
+    static std::int32_t LadoLeido(std::int32_t px) { return std::clamp(px, -kMaximoPx, kMaximoPx); }
 
     EtiquetaArchivo& NuevaEtiqueta(std::int32_t tipo) {
         P.etiquetas.emplace_back();
@@ -323,13 +354,13 @@ private:
                         conEtiqueta = true;
                         e.items = items;
                         if (Busca(Linea(i), kXmm, v))
-                            e.x = Posicion{NumeroInicialDecimal(v), true};
+                            e.x = PosicionLeida(v, true);
                         if (Busca(Linea(i + 1), kYmm, v))
-                            e.y = Posicion{NumeroInicialDecimal(v), true};
+                            e.y = PosicionLeida(v, true);
                         if (Busca(Linea(i + 2), kWidth, v))
-                            e.ancho = EnteroCompleto(v, 30);
+                            e.ancho = LadoLeido(EnteroCompleto(v, 30));
                         if (Busca(Linea(i + 3), kHeight, v))
-                            e.alto = EnteroCompleto(v, 30);
+                            e.alto = LadoLeido(EnteroCompleto(v, 30));
                         if (Busca(Linea(i + 4), kEnBlanco, v))
                             e.imagenEnBlanco = EnteroCompleto(v, 1) != 0;
                         i += 5;
@@ -340,9 +371,9 @@ private:
                     EtiquetaArchivo& e = NuevaEtiqueta(tipo);
                     conEtiqueta = true;
                     if (Busca(Linea(i + 1), kWidth, v))
-                        e.ancho = EnteroCompleto(v, 30);
+                        e.ancho = LadoLeido(EnteroCompleto(v, 30));
                     if (Busca(Linea(i + 2), kHeight, v))
-                        e.alto = EnteroCompleto(v, 30);
+                        e.alto = LadoLeido(EnteroCompleto(v, 30));
                     i += 3;
                     continue;
                 }
@@ -371,11 +402,11 @@ private:
         const std::int32_t version = P.cabecera.version;
         QStringView v;
         if (Busca(l, kXmm, v)) {
-            e.x = Posicion{NumeroInicialDecimal(v), version >= 103};
+            e.x = PosicionLeida(v, version >= 103);
         } else if (Busca(l, kYmm, v)) {
-            e.y = Posicion{NumeroInicialDecimal(v), version >= 103};
+            e.y = PosicionLeida(v, version >= 103);
         } else if (Busca(l, kWidth, v)) {
-            e.ancho = EnteroCompleto(v, 20);
+            e.ancho = LadoLeido(EnteroCompleto(v, 20));
         } else if (Busca(l, kDesde, v)) {
             e.desde = EnteroCompleto64(v, 1);
         } else if (Busca(l, kHasta, v)) {
@@ -427,7 +458,6 @@ private:
 
     const std::vector<QString>& L;
     DescripcionProyecto& P;
-    bool conClaves_ = false; // a header key or a label section was found
 };
 
 // ---------------------------------------------------------------------------

@@ -120,9 +120,18 @@ QString DecodificaTexto(const QByteArray& bytes);
 // empty line after it (so "a\n\r\n" gives "a" and "").
 std::vector<QString> DivideLineas(const QString& texto);
 
+// The largest sheet side in millimetres. The reader keeps paper sizes within
+// it, and label positions within it (in tenths, 100 mm beyond it).
+constexpr double kMaximoMm = 10000;
+// The largest side of a window in pixels. The reader keeps label sides and
+// the background picture's place and sides within it.
+constexpr std::int32_t kMaximoPx = 16777215;
+
 // Reads the lines of a project file. Lines without a key are skipped, but a
-// file with no key of the format at all (a picture, a text, an empty file) is
-// refused with the error "Not a project file: no project key found".
+// file without a section line ("[Impresora]", "[Imagen]", a line holding
+// "[Etiqueta_") and without the "major_minor_version=" key (a picture, a
+// text, a settings file, an empty file) is refused before anything is read,
+// with the error "Not a project file: ..." and the reason.
 LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas);
 // Reads a whole project file's bytes.
 LecturaProyecto LeeDescripcion(const QByteArray& bytes);

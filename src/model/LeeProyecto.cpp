@@ -38,6 +38,9 @@ int Trunca(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), minimo, maximo));
 }
 
+static_assert(archivo::kMaximoMm == TFPapel::MaximoMm,
+              "the reader keeps paper sizes within the largest sheet");
+
 // The paper as the sheet shows it: a size the screen and the rulers can still hold.
 double MmDeHoja(double mm) {
     if (std::isnan(mm))

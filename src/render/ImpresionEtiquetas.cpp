@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <zint.h>
 
@@ -59,8 +60,14 @@ QRect CajaImagen(int w, int h, int W, int H) {
         // Two sizes fixed by the picture's own ratio; the side that exceeds
         // most is fitted first, then the other when that one still exceeds.
         const double r = static_cast<double>(w) / h;
-        const QSize porAncho(W, static_cast<int>(W / r));
-        const QSize porAlto(static_cast<int>(H * r), H);
+        // A very long, thin picture scales one side far beyond 32 bits; that
+        // fit is never the one taken, but its side must stay a number.
+        auto lado = [](double v) {
+            constexpr double maximo = std::numeric_limits<int>::max();
+            return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -maximo, maximo));
+        };
+        const QSize porAncho(W, lado(W / r));
+        const QSize porAlto(lado(H * r), H);
         QSize actual(w, h);
         for (int vuelta = 0; vuelta < 4 && (actual.width() > W || actual.height() > H); ++vuelta)
             actual = actual.width() - W > actual.height() - H ? porAncho : porAlto;

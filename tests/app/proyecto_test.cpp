@@ -7,6 +7,7 @@
 #include "platform/Pantalla.h"
 #include "print/ColaCups.h"
 #include "print/ConfigurarPagina.h"
+#include "print/UPapel.h"
 #include "render/LimiteImagen.h"
 #include "support/DiscoLleno.h"
 #include "support/Escaner.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -460,7 +462,9 @@ TEST_F(Proyecto, ElTituloTomaElNombreDelArchivoAlGuardarlo) {
     EXPECT_TRUE(v.Modificado());
 }
 
-const QString NoEsProyecto = QStringLiteral("Not a project file: no project key found");
+const QString NoEsProyecto =
+    QStringLiteral("Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section and no "
+                   "major_minor_version line");
 
 TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
     const struct {
@@ -474,7 +478,8 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
          QStringLiteral("Error reading variable data")},
         {QByteArray("n_pliegos=9\n[Etiqueta_0]\nType=4"),
          QStringLiteral("List index out of bounds (3)")},
-        {Archivo({"ImprimirImagen=no"}), QStringLiteral("'no' is not a valid integer value")},
+        {Archivo({"[Imagen]", "ImprimirImagen=no"}),
+         QStringLiteral("'no' is not a valid integer value")},
         // A failure while the labels are rendered: a negative Roman numeral.
         {Archivo({"major_minor_version=1002", "n_pliegos=3", "[Etiqueta_0]", "Type=0", "Texto=A",
                   "Desde=-1", "Numeracion=3"}),
@@ -483,6 +488,12 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
         {muestras::Trama("png"), NoEsProyecto},
         {QByteArray("Lista de la compra\npan = 2\n"), NoEsProyecto},
         {QByteArray(), NoEsProyecto},
+        // Texts that share keys with a project: a settings file, a desktop entry.
+        {QByteArray("[General]\r\nWidth=800\r\nHeight=600\r\nPath=/home/ana/fotos\r\n"),
+         NoEsProyecto},
+        {QByteArray("[Desktop Entry]\nType=Application\nName=Visor\nExec=visor %f\n"
+                    "Path=/opt/visor\nTexto=hola\n"),
+         NoEsProyecto},
     };
     auto& v = ventana();
     for (const auto& c : casos) {
@@ -744,6 +755,63 @@ TEST_F(Proyecto, PosicionesDeArchivosAntiguosYPliegosDeMasDe32Bits) {
         EXPECT_EQ(e->Texto, QStringLiteral("Nulla"));
         // The number of sheets is shown whole.
         EXPECT_EQ(v.Edit10->text(), QStringLiteral("5000000000"));
+    }
+}
+
+// A file with absurd numbers opens to a project that the program saves and
+// reads back to the same file, with its labels and picture within reach of
+// the sheet.
+TEST_F(Proyecto, NumerosAbsurdosSeGuardanYVuelvenALeerseIgual) {
+    PantallaDelEjemplo();
+    auto& v = ventana();
+    const QByteArray casos[] = {
+        Archivo({"major_minor_version=102",
+                 "[Impresora]",
+                 "PrinterName=PDF",
+                 "papermmx=1e12",
+                 "papermmy=-1e300",
+                 "[Imagen]",
+                 "img_Left=2147483647",
+                 "img_Top=-2147483648",
+                 "img_Width=2147483647",
+                 "img_Height=2147483647",
+                 "[Etiqueta_0]",
+                 "Type=0",
+                 "Texto=A",
+                 "X_mm=1e12",
+                 "Y_mm=-1e12",
+                 "Width=2147483647",
+                 "[Etiqueta_1]",
+                 "Type=4",
+                 "Width=300",
+                 "Height=2147483647",
+                 "X_mm=1e300",
+                 "Y_mm=1e12"}),
+        Archivo({"major_minor_version=1002", "[Etiqueta_0]", "Type=3", "vDataSize=1",
+                 "vDataItem=SN1", "X_mm=-1e12", "Y_mm=1e12", "Width=90", "Height=90",
+                 "imagenEnBlanco=0", "[Etiqueta_1]", "Type=0", "Texto=B", "X_mm=1.7e308",
+                 "Y_mm=-1.7e308", "Width=-2147483648"}),
+    };
+    const int alcanceX = v.MmAPxX(TFPapel::MaximoMm + 100);
+    const int alcanceY = v.MmAPxY(TFPapel::MaximoMm + 100);
+    for (const QByteArray& archivo : casos) {
+        SCOPED_TRACE(archivo.toStdString());
+        v.AbreProyecto(Escribe(QStringLiteral("absurdo.fmc"), archivo));
+        ASSERT_EQ(v.label_vector.size(), 2u);
+        for (const MyLabel* e : v.label_vector) {
+            EXPECT_LE(std::abs(e->x()), alcanceX);
+            EXPECT_LE(std::abs(e->y()), alcanceY);
+        }
+        v.MarcaModificado();
+        v.Guardar1->trigger();
+        const QByteArray guardado = Lee(v.rutaProyecto);
+        ASSERT_TRUE(guardado.startsWith("\xEF\xBB\xBFmajor_minor_version="));
+
+        v.AbreProyecto(v.rutaProyecto);
+        ASSERT_EQ(v.label_vector.size(), 2u);
+        v.MarcaModificado();
+        v.Guardar1->trigger();
+        EXPECT_EQ(Lee(v.rutaProyecto), guardado);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/ArchivoProyecto.h"
 
 #include "platform/Excepciones.h"
+#include "print/UPapel.h"
 #include "support/DiscoLleno.h"
 #include "support/MuestrasImagen.h"
 #include "support/SinPrivilegios.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -758,11 +760,82 @@ TEST(ArchivoProyecto, ClavesDeCabecera) {
     EXPECT_EQ(c.version, 0); // the value must be an integer as a whole
     EXPECT_FALSE(c.printableArea);
 
-    const LecturaProyecto s = LeeTexto(
-        {"n_pliegos=", "ImprimirImagen=5", "n_pliegos=18446744073709551615", "dmOrientation=x"});
+    const LecturaProyecto s = LeeTexto({"[Impresora]", "n_pliegos=", "ImprimirImagen=5",
+                                        "n_pliegos=18446744073709551615", "dmOrientation=x"});
     EXPECT_EQ(s.proyecto.cabecera.nPliegos, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(s.proyecto.cabecera.imprimirImagen, true);
     EXPECT_EQ(s.proyecto.cabecera.dmOrientation, 1);
+}
+
+// Absurd numbers are kept within what a sheet and a window hold; ordinary
+// ones are read as they are.
+TEST(ArchivoProyecto, LoLeidoQuedaDentroDeLoQueCabeEnUnaHoja) {
+    // The largest sheet side (100 mm more in tenths) and window side.
+    const double mm = TFPapel::MaximoMm, decimas = 10 * (TFPapel::MaximoMm + 100);
+    const double px = QWIDGETSIZE_MAX;
+    using Campo = std::function<double(const DescripcionProyecto&)>;
+    const Campo x = [](const DescripcionProyecto& p) { return p.etiquetas.at(0).x.value().valor; };
+    const Campo y = [](const DescripcionProyecto& p) { return p.etiquetas.at(0).y.value().valor; };
+    const Campo ancho = [](const DescripcionProyecto& p) {
+        return double(p.etiquetas.at(0).ancho.value());
+    };
+    const Campo alto = [](const DescripcionProyecto& p) {
+        return double(p.etiquetas.at(0).alto.value());
+    };
+    const Campo papelX = [](const DescripcionProyecto& p) { return *p.cabecera.papermmx; };
+    const Campo papelY = [](const DescripcionProyecto& p) { return *p.cabecera.papermmy; };
+    const Campo imgLeft = [](const DescripcionProyecto& p) { return double(*p.cabecera.imgLeft); };
+    const Campo imgWidth = [](const DescripcionProyecto& p) {
+        return double(*p.cabecera.imgWidth);
+    };
+    const char* const numero[] = {"[Etiqueta_0]", "Type=0", "Texto=A"};
+    const struct {
+        const char* version;
+        std::vector<const char*> lineas; // after the version line
+        Campo campo;
+        double esperado;
+    } casos[] = {
+        // Whole millimetres (up to version 102) and tenths.
+        {"102", {numero[0], numero[1], numero[2], "X_mm=1e12"}, x, mm},
+        {"102", {numero[0], numero[1], numero[2], "Y_mm=-1e300"}, y, -mm},
+        {"102", {numero[0], numero[1], numero[2], "X_mm=9999.5"}, x, 9999.5},
+        {"1002", {numero[0], numero[1], numero[2], "X_mm=1e12"}, x, decimas},
+        {"1002", {numero[0], numero[1], numero[2], "Y_mm=-1.7e308"}, y, -decimas},
+        {"1002", {numero[0], numero[1], numero[2], "X_mm=100999.5"}, x, 100999.5},
+        {"1002", {numero[0], numero[1], numero[2], "Width=2147483647"}, ancho, px},
+        // The fixed lines of a picture and of a barcode section.
+        {"102",
+         {"[Etiqueta_0]", "Type=2", "vDataSize=0", "X_mm=1e12",
+          "Y_mm=", "Width=", "Height=", "imagenEnBlanco="},
+         x,
+         decimas},
+        {"1002",
+         {"[Etiqueta_0]", "Type=3", "vDataSize=0", "X_mm=", "Y_mm=", "Width=-2147483648",
+          "Height=", "imagenEnBlanco="},
+         ancho,
+         -px},
+        {"1002", {"[Etiqueta_0]", "Type=4", "Width=", "Height=2147483647"}, alto, px},
+        {"1002", {"[Etiqueta_0]", "Type=5", "Width=16777215", "Height="}, ancho, px},
+        // The paper and the background picture.
+        {"1002", {"[Impresora]", "papermmx=1e12"}, papelX, mm},
+        {"1002", {"[Impresora]", "papermmy=-5e5"}, papelY, -mm},
+        {"1002", {"[Impresora]", "papermmx=297.04"}, papelX, 297.04},
+        {"1002", {"[Imagen]", "img_Left=2147483647"}, imgLeft, px},
+        {"1002", {"[Imagen]", "img_Width=-99999999999"}, imgWidth, -px},
+        {"1002", {"[Imagen]", "img_Width=1658"}, imgWidth, 1658},
+    };
+    for (const auto& c : casos) {
+        QByteArray archivo = QByteArray("\xEF\xBB\xBFmajor_minor_version=") + c.version + '\n';
+        for (const char* l : c.lineas)
+            archivo += QByteArray(l) + '\n';
+        SCOPED_TRACE(archivo.toStdString());
+        const LecturaProyecto r = LeeDescripcion(archivo);
+        ASSERT_FALSE(r.error) << r.error->toStdString();
+        EXPECT_EQ(c.campo(r.proyecto), c.esperado);
+        // What is written of it reads back the same.
+        const QByteArray escrito = EscribeDescripcion(r.proyecto);
+        EXPECT_EQ(EscribeDescripcion(LeeDescripcion(escrito).proyecto), escrito);
+    }
 }
 
 TEST(ArchivoProyecto, ListasDeDatosVariables) {
@@ -789,17 +862,45 @@ TEST(ArchivoProyecto, ListasDeDatosVariables) {
 // ---------------------------------------------------------------------------
 // Errors
 
-const QString NoEsProyecto = QStringLiteral("Not a project file: no project key found");
+const QString NoEsProyecto =
+    QStringLiteral("Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section and no "
+                   "major_minor_version line");
 
-TEST(ArchivoProyecto, UnaSolaClaveBastaParaSerUnProyecto) {
-    // Whatever else the file holds, one key of the format makes it a project,
-    // even one whose value the reader does not keep.
-    for (const QByteArray& archivo :
-         {Archivo({"major_minor_version=0"}), Archivo({"Path="}), Archivo({"PrintableArea="}),
-          Archivo({"[Etiqueta_0]"}), Archivo({"hola", "n_pliegos=3", "adiós"}, false),
-          QByteArray("\xFF\xFEP\0a\0t\0h\0=\0", 12)}) {
-        const LecturaProyecto r = LeeDescripcion(archivo);
-        EXPECT_FALSE(r.error) << archivo.toStdString() << " " << r.error->toStdString();
+// A settings file and a desktop entry: keys a project has too, no section or
+// version line of one.
+const QByteArray kAjustesIni("[General]\r\nWidth=800\r\nHeight=600\r\nPath=/home/ana/fotos\r\n");
+const QByteArray kEntradaEscritorio("[Desktop Entry]\nType=Application\nName=Visor\n"
+                                    "Exec=visor %f\nPath=/opt/visor\nTexto=hola\n");
+
+TEST(ArchivoProyecto, SoloUnaSeccionOLaVersionHacenUnProyecto) {
+    const struct {
+        QByteArray archivo;
+        bool proyecto;
+    } casos[] = {
+        {Archivo({"major_minor_version=0"}), true},
+        {Archivo({"xx major_minor_version=405 yy"}), true},
+        {Archivo({"[Impresora]"}), true},
+        {Archivo({"hola", " [Imagen]\t", "adiós"}, false), true},
+        {Archivo({"[Etiqueta_0]"}), true},
+        {QByteArray("\xFF\xFE[\0I\0m\0a\0g\0e\0n\0]\0", 18), true},
+        // Keys of the format alone are no project.
+        {Archivo({"Path="}), false},
+        {Archivo({"PrintableArea="}), false},
+        {Archivo({"hola", "n_pliegos=3", "adiós"}, false), false},
+        {Archivo({"[Impresoras]", "x[Imagen]", "major_minor_version"}), false},
+        {kAjustesIni, false},
+        {kEntradaEscritorio, false},
+    };
+    for (const auto& c : casos) {
+        const LecturaProyecto r = LeeDescripcion(c.archivo);
+        if (c.proyecto) {
+            EXPECT_FALSE(r.error) << c.archivo.toStdString() << " " << r.error->toStdString();
+        } else {
+            ASSERT_TRUE(r.error) << c.archivo.toStdString();
+            EXPECT_EQ(*r.error, NoEsProyecto) << c.archivo.toStdString();
+            // Nothing of it is taken.
+            EXPECT_EQ(r.proyecto, DescripcionProyecto{}) << c.archivo.toStdString();
+        }
     }
 }
 
@@ -827,8 +928,10 @@ TEST(ArchivoProyecto, ErroresDeLectura) {
          QStringLiteral("List index out of bounds (5)"), 1},
         {QByteArray("[Etiqueta_0]\nType=1"), QStringLiteral("List index out of bounds (2)"), 0},
         // Strict integers.
-        {Archivo({"ImprimirImagen="}), QStringLiteral("'' is not a valid integer value"), 0},
-        {Archivo({"ImprimirImagen=sí"}), QStringLiteral("'sí' is not a valid integer value"), 0},
+        {Archivo({"[Imagen]", "ImprimirImagen="}),
+         QStringLiteral("'' is not a valid integer value"), 0},
+        {Archivo({"[Imagen]", "ImprimirImagen=sí"}),
+         QStringLiteral("'sí' is not a valid integer value"), 0},
         {Archivo({"[Etiqueta_0]", "Type=abc"}),
          QStringLiteral("'abc' is not a valid integer value"), 0},
         {Archivo({"[Etiqueta_0]", "Type=1", "vDataSize=9999999999"}),
@@ -930,7 +1033,7 @@ TEST(ArchivoProyecto, IdaYVueltaDeCadaClaseYCadaValor) {
     p.cabecera.rutaFondo = QStringLiteral("/home/ana/fondos/formulario 2.png");
     p.cabecera.nPliegos = std::numeric_limits<std::uint64_t>::max();
     p.cabecera.bordeLeft = -1500;
-    p.cabecera.papermmx = 1234567.0; // written 1.23457e+06
+    p.cabecera.papermmx = 1.234567e-5; // written 1.23457e-05
     p.cabecera.imprimirImagen = false;
     p.etiquetas.clear();
     for (std::int32_t tipo :
@@ -998,7 +1101,7 @@ TEST(ArchivoProyecto, IdaYVueltaDeCadaClaseYCadaValor) {
     EXPECT_EQ(r.proyecto.cabecera.nPliegos, p.cabecera.nPliegos);
     EXPECT_EQ(r.proyecto.cabecera.rutaFondo, p.cabecera.rutaFondo);
     EXPECT_EQ(r.proyecto.cabecera.bordeLeft, -1500);
-    EXPECT_DOUBLE_EQ(*r.proyecto.cabecera.papermmx, 1234570.0);
+    EXPECT_DOUBLE_EQ(*r.proyecto.cabecera.papermmx, 1.23457e-5);
     EXPECT_EQ(r.proyecto.cabecera.imprimirImagen, false);
     EXPECT_EQ(EscribeDescripcion(r.proyecto), bytes);
     EXPECT_TRUE(bytes.contains("CompletarCon= \n"));
