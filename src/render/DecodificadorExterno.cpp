@@ -38,12 +38,6 @@ using Reloj = std::chrono::steady_clock;
 // once; one that does not is replaced).
 constexpr std::chrono::milliseconds kLimiteSondeo{2000};
 
-void Cierra(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // Waits until the channel has something to read; false when the time limit
 // comes first or the wait fails. The clock, not the count of wake-ups,
 // decides.
@@ -69,26 +63,35 @@ struct Region {
     ~Region() {
         if (direccion)
             ::munmap(const_cast<void*>(direccion), size_t(kBytesMaximosImagen));
-        Cierra(fd);
     }
     static std::shared_ptr<Region> Nueva() {
         auto r = std::make_shared<Region>();
-        r->fd = ::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (r->fd < 0)
+        r->fd.Toma(::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (r->fd.get() < 0)
             return nullptr;
         // Its size never changes, so the decoder cannot pull pages from under
         // the program's mapping; only the pages of pictures take memory.
-        if (::ftruncate(r->fd, off_t(kBytesMaximosImagen)) != 0 ||
-            ::fcntl(r->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+        if (::ftruncate(r->fd.get(), off_t(kBytesMaximosImagen)) != 0 ||
+            ::fcntl(r->fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
             return nullptr;
-        void* p = ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, r->fd, 0);
+        void* p =
+            ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, r->fd.get(), 0);
         if (p == MAP_FAILED)
             return nullptr;
         r->direccion = p;
         return r;
     }
 
-    int fd = -1;
+    // Gives the pixels' pages back to the system, out of both processes: a
+    // memory file keeps every page written until it is punched out of it,
+    // and a page at print quality is hundreds of MB. Only for a memory that
+    // no picture holds.
+    void Vacia() {
+        ::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+                    off_t(kBytesMaximosImagen));
+    }
+
+    plataforma::Descriptor fd;
     const void* direccion = nullptr;
     // A picture of the program holds the pixels (the memory is not reused
     // until it lets them go).
@@ -98,6 +101,7 @@ struct Region {
 // The cleanup of a picture lent the pixels of a memory.
 void DevuelveRegion(void* info) {
     auto* region = static_cast<std::shared_ptr<Region>*>(info);
+    (*region)->Vacia();
     (*region)->prestada = false;
     delete region;
 }
@@ -163,7 +167,7 @@ private:
     QString rutaEnUso_;
     std::chrono::milliseconds limite_ = kLimiteTiempoPredeterminado;
     pid_t pid_ = 0;
-    int canal_ = -1;
+    plataforma::Descriptor canal_;
     std::array<std::shared_ptr<Region>, kRegiones> regiones_;
 };
 
@@ -177,16 +181,13 @@ bool Decodificador::Inicia() {
     int par[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, par) != 0)
         return false;
+    plataforma::Descriptor nuestro(par[0]), suyo(par[1]);
     // The decoder's end becomes its descriptor 3: keep it away from 3 here,
     // where duplicating it onto itself would leave it closed on exec.
-    if (par[1] == kDescriptorCanal) {
-        const int otro = ::fcntl(par[1], F_DUPFD_CLOEXEC, kDescriptorCanal + 1);
-        ::close(par[1]);
-        par[1] = otro;
-        if (otro < 0) {
-            ::close(par[0]);
+    if (suyo.get() == kDescriptorCanal) {
+        suyo.Toma(::fcntl(suyo.get(), F_DUPFD_CLOEXEC, kDescriptorCanal + 1));
+        if (suyo.get() < 0)
             return false;
-        }
     }
 
     posix_spawn_file_actions_t acciones;
@@ -194,7 +195,7 @@ bool Decodificador::Inicia() {
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&acciones, par[1], kDescriptorCanal);
+    posix_spawn_file_actions_adddup2(&acciones, suyo.get(), kDescriptorCanal);
     // Nothing else of the program reaches the decoder.
     posix_spawn_file_actions_addclosefrom_np(&acciones, kDescriptorCanal + 1);
 
@@ -217,19 +218,16 @@ bool Decodificador::Inicia() {
         ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argumentos.data(), environ);
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
-    ::close(par[1]);
-    if (error != 0) {
-        ::close(par[0]);
+    if (error != 0)
         return false;
-    }
     pid_ = pid;
-    canal_ = par[0];
+    canal_ = std::move(nuestro);
     rutaEnUso_ = ruta;
     return true;
 }
 
 void Decodificador::Termina() {
-    Cierra(canal_);
+    canal_.Cierra();
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -245,30 +243,13 @@ void Decodificador::RecogeSiTermino() {
     // Ended, or no longer our child to wait for (ECHILD): gone either way.
     if (r == pid_ || (r < 0 && errno == ECHILD)) {
         pid_ = 0;
-        Cierra(canal_);
+        canal_.Cierra();
     }
 }
 
 bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion) {
-    iovec parte{const_cast<Peticion*>(&p), sizeof p};
     const int descriptores[2] = {fdArchivo, fdRegion};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptores)] = {};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    mensaje.msg_control = control;
-    mensaje.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&mensaje);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof descriptores);
-    std::memcpy(CMSG_DATA(c), descriptores, sizeof descriptores);
-    ssize_t n;
-    do {
-        // A decoder that has gone must not kill the program with SIGPIPE.
-        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof p);
+    return EnviaConDescriptores(canal_.get(), &p, sizeof p, descriptores);
 }
 
 // Asks the running decoder whether it is still there and answers: true when
@@ -277,25 +258,15 @@ bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion
 bool Decodificador::Sondea() {
     Peticion p;
     p.formato = Formato::Sondeo;
-    iovec parte{&p, sizeof p};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    ssize_t n;
-    do {
-        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n != ssize_t(sizeof p))
+    if (!EnviaConDescriptores(canal_.get(), &p, sizeof p))
         return false;
 
     const auto limite = Reloj::now() + std::min<std::chrono::milliseconds>(limite_, kLimiteSondeo);
-    if (!EsperaLectura(canal_, limite))
+    if (!EsperaLectura(canal_.get(), limite))
         return false;
     Respuesta r;
-    Recibido recibido =
-        RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    for (int& fd : recibido.descriptores)
-        Cierra(fd);
+    const Recibido recibido =
+        RecibeConDescriptores(canal_.get(), &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     return recibido.bytes == ssize_t(sizeof r) && !recibido.cortado &&
            recibido.descriptores.empty() && r.firma == kFirmaRespuesta &&
            r.estado == Estado::Correcto && r.ancho == 0 && r.alto == 0;
@@ -357,24 +328,17 @@ Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region
 
 ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Formato formato,
                                                 int region, QImage& salida) {
-    if (!EsperaLectura(canal_, limite))
+    if (!EsperaLectura(canal_.get(), limite))
         return {Desenlace::Interrumpido, Estado::Correcto};
 
     Respuesta r;
-    Recibido mensaje = RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    // Every descriptor that came is ours to close, whatever the answer.
-    std::vector<int>& recibidos = mensaje.descriptores;
-    struct Cerrar {
-        std::vector<int>& fds;
-        ~Cerrar() {
-            for (int& fd : fds)
-                Cierra(fd);
-        }
-    } cerrar{recibidos};
+    // Any descriptor that came is closed with the message, whatever the answer.
+    const Recibido mensaje =
+        RecibeConDescriptores(canal_.get(), &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
 
     // No answer at all: the decoder has ended (crashed, killed, out of memory).
     if (mensaje.bytes != ssize_t(sizeof r) || mensaje.cortado || r.firma != kFirmaRespuesta ||
-        quint32(r.estado) > kUltimoEstado || !recibidos.empty())
+        quint32(r.estado) > kUltimoEstado || !mensaje.descriptores.empty())
         return {Desenlace::Interrumpido, Estado::Correcto};
     const bool dePdf =
         r.estado == Estado::Correcto || (quint32(r.estado) >= 1 && quint32(r.estado) <= 4);
@@ -426,7 +390,7 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     for (int intento = 0; intento < 2 && !enviada; ++intento) {
         if (pid_ <= 0 && !Inicia())
             return {Desenlace::SinDecodificador, Estado::Correcto};
-        enviada = EnviaPeticion(p, fd, regiones_[size_t(region)]->fd);
+        enviada = EnviaPeticion(p, fd, regiones_[size_t(region)]->fd.get());
         if (!enviada)
             Termina();
     }
@@ -437,6 +401,9 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     // A decoder that did not answer properly is not trusted with another picture.
     if (r.desenlace == Desenlace::Interrumpido)
         Termina();
+    // Pixels that were copied, or that no picture took, are not kept.
+    if (!regiones_[size_t(region)]->prestada)
+        regiones_[size_t(region)]->Vacia();
     return r;
 }
 
