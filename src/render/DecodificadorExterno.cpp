@@ -11,11 +11,14 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -56,6 +59,69 @@ bool EsperaLectura(int canal, Reloj::time_point limite) {
     }
 }
 
+// Gives the pages of the picture memories that no picture holds back to the
+// system once pictures have stopped coming for kEsperaOciosaMs: while they
+// come one after another (a print run) the pages stay, and a picture costs
+// no fresh pages to fault in; a picture let go (a background deleted or
+// replaced, a project closed) gives its memory back soon after. Its own
+// thread waits for the moment.
+class Vaciador {
+public:
+    explicit Vaciador(std::function<void()> vacia)
+        : vacia_(std::move(vacia)), hilo_([this] { Espera(); }) {}
+    ~Vaciador() { Para(); }
+    Vaciador(const Vaciador&) = delete;
+    Vaciador& operator=(const Vaciador&) = delete;
+
+    // A picture was decoded or let go: the pages are given back
+    // kEsperaOciosaMs after the last of these.
+    void Avisa() {
+        {
+            std::lock_guard bloqueo(mutex_);
+            pendiente_ = true;
+            plazo_ = Reloj::now() + std::chrono::milliseconds(kEsperaOciosaMs);
+        }
+        aviso_.notify_one();
+    }
+    // Ends the thread (nothing is given back after).
+    void Para() {
+        {
+            std::lock_guard bloqueo(mutex_);
+            fin_ = true;
+        }
+        aviso_.notify_one();
+        if (hilo_.joinable() && hilo_.get_id() != std::this_thread::get_id())
+            hilo_.join();
+    }
+
+private:
+    void Espera() {
+        std::unique_lock bloqueo(mutex_);
+        while (!fin_) {
+            if (!pendiente_) {
+                aviso_.wait(bloqueo);
+                continue;
+            }
+            if (Reloj::now() < plazo_) {
+                aviso_.wait_until(bloqueo, plazo_);
+                continue;
+            }
+            pendiente_ = false;
+            bloqueo.unlock();
+            vacia_();
+            bloqueo.lock();
+        }
+    }
+
+    std::function<void()> vacia_;
+    std::mutex mutex_;
+    std::condition_variable aviso_;
+    bool pendiente_ = false;
+    bool fin_ = false;
+    Reloj::time_point plazo_;
+    std::thread hilo_; // last: it starts once the rest is made
+};
+
 // One picture memory (see ProtocoloDecodificador.h): a memory file of the
 // bound's size, sealed against shrinking and growing, mapped here for
 // reading. Shared by the decoder and by the picture lent out of it.
@@ -85,7 +151,7 @@ struct Region {
     // Gives the pixels' pages back to the system, out of both processes: a
     // memory file keeps every page written until it is punched out of it,
     // and a page at print quality is hundreds of MB. Only for a memory that
-    // no picture holds.
+    // no picture holds, and no picture is being decoded into.
     void Vacia() {
         ::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
                     off_t(kBytesMaximosImagen));
@@ -96,19 +162,27 @@ struct Region {
     // A picture of the program holds the pixels (the memory is not reused
     // until it lets them go).
     std::atomic<bool> prestada{false};
+    // Told when the picture lets the pixels go; gone with the decoder.
+    std::weak_ptr<Vaciador> vaciador;
 };
 
 // The cleanup of a picture lent the pixels of a memory.
 void DevuelveRegion(void* info) {
     auto* region = static_cast<std::shared_ptr<Region>*>(info);
-    (*region)->Vacia();
     (*region)->prestada = false;
+    if (const std::shared_ptr<Vaciador> v = (*region)->vaciador.lock())
+        v->Avisa();
     delete region;
 }
 
 class Decodificador {
 public:
-    ~Decodificador() { Termina(); }
+    Decodificador() : vaciador_(std::make_shared<Vaciador>([this] { VaciaLibres(); })) {}
+    ~Decodificador() {
+        vaciador_->Para();
+        std::lock_guard bloqueo(mutex_);
+        Termina();
+    }
 
     void FijaRuta(const QString& r) {
         std::lock_guard bloqueo(mutex_);
@@ -153,6 +227,7 @@ private:
 
     bool Inicia();
     int EligeRegion();
+    void VaciaLibres();
     void Termina();
     void RecogeSiTermino();
     bool EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion);
@@ -169,7 +244,16 @@ private:
     pid_t pid_ = 0;
     plataforma::Descriptor canal_;
     std::array<std::shared_ptr<Region>, kRegiones> regiones_;
+    std::shared_ptr<Vaciador> vaciador_;
 };
+
+// The memories that no picture holds, given back (see Vaciador).
+void Decodificador::VaciaLibres() {
+    std::lock_guard bloqueo(mutex_);
+    for (const auto& region : regiones_)
+        if (region && !region->prestada)
+            region->Vacia();
+}
 
 Decodificador& Unico() {
     static Decodificador d;
@@ -276,8 +360,11 @@ bool Decodificador::Sondea() {
 // picture holds; -1 when none can be had.
 int Decodificador::EligeRegion() {
     for (int i = 0; i < kRegiones; ++i) {
-        if (!regiones_[size_t(i)])
+        if (!regiones_[size_t(i)]) {
             regiones_[size_t(i)] = Region::Nueva();
+            if (regiones_[size_t(i)])
+                regiones_[size_t(i)]->vaciador = vaciador_;
+        }
         if (regiones_[size_t(i)] && !regiones_[size_t(i)]->prestada)
             return i;
     }
@@ -401,9 +488,9 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     // A decoder that did not answer properly is not trusted with another picture.
     if (r.desenlace == Desenlace::Interrumpido)
         Termina();
-    // Pixels that were copied, or that no picture took, are not kept.
-    if (!regiones_[size_t(region)]->prestada)
-        regiones_[size_t(region)]->Vacia();
+    // Pixels that were copied, or that no picture took, are given back
+    // once no picture follows.
+    vaciador_->Avisa();
     return r;
 }
 
