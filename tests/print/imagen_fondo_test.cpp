@@ -5,6 +5,7 @@
 #include "platform/Impresora.h"
 #include "print/ConfigurarPagina.h"
 #include "print/DialogoImpresora.h"
+#include "print/ImpresionPrueba.h"
 #include "print/Margenes.h"
 #include "render/DecodificadorExterno.h"
 #include "support/MuestrasImagen.h"
@@ -18,13 +19,13 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <iostream>
 
 #include <unistd.h>
 
@@ -591,6 +592,22 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
              EXPECT_EQ(v.rutaFondo, pequeno);
          }},
         {"project closed", [](TFFolimatic& v, const QString&) { EXPECT_TRUE(v.CierraProyecto()); }},
+        // A print run draws it at the printer's resolution from copies of its own.
+        {"printed, then deleted",
+         [](TFFolimatic& v, const QString&) {
+             TrabajoPrueba* trabajo = nullptr;
+             v.fabricaTrabajo = [&trabajo] {
+                 auto t = std::make_unique<TrabajoPrueba>(100);
+                 trabajo = t.get();
+                 return t;
+             };
+             v.IncluirImagen->setChecked(true);
+             v.Edit10->setText(QStringLiteral("1")); // one sheet
+             v.ImprimePliegos(1, 1, 1, true);
+             ASSERT_NE(trabajo, nullptr);
+             EXPECT_TRUE(trabajo->terminado);
+             v.Eliminar_imagenExecute();
+         }},
     };
     const QString a2 = EscribeBytes(QStringLiteral("a2.pdf"), muestras::Pdf({1191, 1684}));
     // 2500 × 1667 pixels at print quality.
@@ -624,11 +641,12 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
             if (programaDespues < programa + 50 && decodificadorDespues < decodificador + 50)
                 break;
         }
-        std::cout << c.nombre << ": program " << programa << " -> " << programaCargado << " -> "
-                  << programaDespues << " MB; decoder " << decodificador << " -> "
-                  << decodificadorCargado << " -> " << decodificadorDespues << " MB\n";
-        EXPECT_LT(programaDespues, programa + 50);
-        EXPECT_LT(decodificadorDespues, decodificador + 50);
+        EXPECT_LT(programaDespues, programa + 50)
+            << "program " << programa << " -> " << programaCargado << " -> " << programaDespues
+            << " MB";
+        EXPECT_LT(decodificadorDespues, decodificador + 50)
+            << "decoder " << decodificador << " -> " << decodificadorCargado << " -> "
+            << decodificadorDespues << " MB";
     }
 }
 
