@@ -4,6 +4,7 @@
 // resident memory of the program and of the decoder before an A2 page is
 // loaded, while it is the background, and once it has been deleted.
 #include "DialogosMudos.h"
+#include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantalla.h"
@@ -166,7 +167,8 @@ void BM_MemoriaFondoA2(benchmark::State& state) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * decodificador::kEsperaOciosaMs));
-        const double programa = ResidenteMb(::getpid());
+        // What earlier benchmarks freed is handed back first: the floor is this window's.
+        const double programa = ReiniciaPico();
         const double decodificador = ResidenteMb(decodificador::PidDecodificador());
         const auto t0 = Reloj::now();
         const bool cargada = ventana.Carga(a2);

@@ -148,13 +148,16 @@ struct Region {
         return r;
     }
 
-    // Gives the pixels' pages back to the system, out of both processes: a
-    // memory file keeps every page written until it is punched out of it,
-    // and a page at print quality is hundreds of MB. Only for a memory that
-    // no picture holds, and no picture is being decoded into.
-    void Vacia() {
-        ::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
-                    off_t(kBytesMaximosImagen));
+    // Gives the pages from byte `desde` on (the whole page it falls in
+    // kept) back to the system, out of both processes: a memory file keeps
+    // every page written until it is punched out of it, and a page at print
+    // quality is hundreds of MB. Not while a picture is being decoded into it.
+    void Vacia(qint64 desde = 0) {
+        const qint64 pagina = ::sysconf(_SC_PAGESIZE);
+        const qint64 inicio = (desde + pagina - 1) / pagina * pagina;
+        if (inicio < kBytesMaximosImagen)
+            ::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(inicio),
+                        off_t(kBytesMaximosImagen - inicio));
     }
 
     plataforma::Descriptor fd;
@@ -162,6 +165,9 @@ struct Region {
     // A picture of the program holds the pixels (the memory is not reused
     // until it lets them go).
     std::atomic<bool> prestada{false};
+    // The bytes of the picture lent; the pages past them are left from
+    // larger pictures before it. Under the decoder's lock.
+    qint64 bytesPrestados = 0;
     // Told when the picture lets the pixels go; gone with the decoder.
     std::weak_ptr<Vaciador> vaciador;
 };
@@ -247,12 +253,13 @@ private:
     std::shared_ptr<Vaciador> vaciador_;
 };
 
-// The memories that no picture holds, given back (see Vaciador).
+// The memories that no picture holds, and what a picture that holds one
+// leaves past its pixels, given back (see Vaciador).
 void Decodificador::VaciaLibres() {
     std::lock_guard bloqueo(mutex_);
     for (const auto& region : regiones_)
-        if (region && !region->prestada)
-            region->Vacia();
+        if (region)
+            region->Vacia(region->prestada ? region->bytesPrestados : 0);
 }
 
 Decodificador& Unico() {
@@ -391,6 +398,7 @@ Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region
         libres += !otra || !otra->prestada;
     if (libres >= 2) {
         memoria->prestada = true;
+        memoria->bytesPrestados = r.bytesPorLinea * r.alto;
         QImage prestada(origen, r.ancho, r.alto, qsizetype(r.bytesPorLinea), QImage::Format_RGB32,
                         DevuelveRegion, new std::shared_ptr<Region>(memoria));
         if (prestada.isNull())
