@@ -20,12 +20,13 @@
 // The picture memories are kRegiones memory files (memfd) that the program
 // makes once, each `bytesMaximos` long and sealed against shrinking and
 // growing, and that both processes keep mapped: the program can lend a
-// picture the pixels where they are instead of copying them. Once no picture
-// holds a memory's pixels the program punches its pages out, which gives
-// them back to the system in both processes. A decoder left without work
-// for kEsperaOciosaMs gives back what its libraries freed and drops its own
-// mapping's pages. The decoder ends when the program closes its end, and is
-// killed when the program dies.
+// picture the pixels where they are instead of copying them. Once no
+// picture has been asked for kEsperaOciosaMs, the program punches out the
+// pages that no picture holds (a whole memory, or what lies past the pixels
+// of the picture that holds it), which gives them back to the system in both
+// processes; and the decoder gives back what its libraries freed and drops
+// its own mapping's pages. The decoder ends when the program closes its end,
+// and is killed when the program dies.
 #include "platform/Descriptor.h"
 
 #include <cerrno>
