@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -35,28 +37,33 @@ namespace {
 // bound (only the memories' pages of pictures take memory).
 constexpr rlim_t kMemoriaProceso = rlim_t(kRegiones + 1) * kBytesMaximosImagen + (rlim_t(1) << 30);
 
-void Cierra(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
+using plataforma::Descriptor;
 
 // Waits for the next request with its two descriptors (none for the
 // question whether the decoder is there); false when the program has closed
 // the channel or sent something that is not a request.
-bool RecibePeticion(int canal, Peticion& p, int& fdArchivo, int& fdMemoria) {
-    const Recibido r = RecibeConDescriptores(canal, &p, sizeof p, MSG_CMSG_CLOEXEC);
+bool RecibePeticion(int canal, Peticion& p, Descriptor& fdArchivo, Descriptor& fdMemoria) {
+    Recibido r = RecibeConDescriptores(canal, &p, sizeof p, MSG_CMSG_CLOEXEC);
     const size_t recibidos = r.descriptores.size();
-    fdArchivo = recibidos > 0 ? r.descriptores[0] : -1;
-    fdMemoria = recibidos > 1 ? r.descriptores[1] : -1;
-    for (size_t i = 2; i < recibidos; ++i)
-        ::close(r.descriptores[i]);
-    if (r.bytes == ssize_t(sizeof p) && p.firma == kFirmaPeticion &&
-        p.version == kVersionProtocolo && recibidos == (p.formato == Formato::Sondeo ? 0u : 2u))
-        return true;
-    Cierra(fdArchivo);
-    Cierra(fdMemoria);
-    return false;
+    if (r.bytes != ssize_t(sizeof p) || p.firma != kFirmaPeticion ||
+        p.version != kVersionProtocolo || recibidos != (p.formato == Formato::Sondeo ? 0u : 2u))
+        return false;
+    if (recibidos == 2) {
+        fdArchivo = std::move(r.descriptores[0]);
+        fdMemoria = std::move(r.descriptores[1]);
+    }
+    return true;
+}
+
+// Waits until the channel has something to read; false when `ms`
+// milliseconds pass first.
+bool HayPeticion(int canal, int ms) {
+    pollfd espera{canal, POLLIN, 0};
+    int listo;
+    do {
+        listo = ::poll(&espera, 1, ms);
+    } while (listo < 0 && errno == EINTR);
+    return listo != 0;
 }
 
 // The whole file; an empty array when it cannot be read.
@@ -87,23 +94,19 @@ public:
     MemoriaImagen& operator=(const MemoriaImagen&) = delete;
     ~MemoriaImagen() { Desmapea(); }
 
-    // Takes the memory sent with a request (and closes its descriptor);
+    // Takes the memory sent with a request (its descriptor is closed);
     // false when it cannot be mapped.
-    bool Usa(int fd) {
+    bool Usa(Descriptor fd) {
         struct stat st {};
-        const bool leida = ::fstat(fd, &st) == 0;
+        const bool leida = ::fstat(fd.get(), &st) == 0;
         if (leida && direccion_ && st.st_dev == dispositivo_ && st.st_ino == nodo_ &&
-            size_t(st.st_size) == largo_) {
-            ::close(fd);
+            size_t(st.st_size) == largo_)
             return true;
-        }
         Desmapea();
-        if (!leida || st.st_size <= 0) {
-            ::close(fd);
+        if (!leida || st.st_size <= 0)
             return false;
-        }
-        void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ::close(fd);
+        void* p =
+            ::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
         if (p == MAP_FAILED)
             return false;
         direccion_ = p;
@@ -137,6 +140,13 @@ public:
         return true;
     }
 
+    // Drops this process's pages of the memory (its contents stay, for the
+    // program): they are faulted in again by the next picture.
+    void Suelta() const {
+        if (direccion_)
+            ::madvise(direccion_, largo_, MADV_DONTNEED);
+    }
+
 private:
     void Desmapea() {
         if (direccion_)
@@ -149,18 +159,6 @@ private:
     dev_t dispositivo_ = 0;
     ino_t nodo_ = 0;
 };
-
-bool EnviaRespuesta(int canal, const Respuesta& r) {
-    iovec parte{const_cast<Respuesta*>(&r), sizeof r};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    ssize_t n;
-    do {
-        n = ::sendmsg(canal, &mensaje, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof r);
-}
 
 Respuesta Atiende(const Peticion& p, int fdArchivo, const MemoriaImagen& memoria) {
     const QByteArray datos = LeeTodo(fdArchivo);
@@ -222,34 +220,44 @@ int main(int argc, char** argv) {
 
     const int canal = kDescriptorCanal;
     std::array<MemoriaImagen, kRegiones> memorias;
+    bool ocupado = false;
     for (;;) {
+        // Left without work, the memory of the last pictures goes back to
+        // the system: what the libraries freed (kept by the allocator for
+        // the next picture while they come one after another) and this
+        // process's pages of the picture memories.
+        if (ocupado && !HayPeticion(canal, kEsperaOciosaMs)) {
+            ::malloc_trim(0);
+            for (const MemoriaImagen& m : memorias)
+                m.Suelta();
+            ocupado = false;
+        }
         Peticion p;
-        int fdArchivo = -1, fdMemoria = -1;
+        Descriptor fdArchivo, fdMemoria;
         if (!RecibePeticion(canal, p, fdArchivo, fdMemoria))
             return 0; // the program has closed the channel (or broke the protocol)
         if (p.formato == Formato::Sondeo) {
-            if (!EnviaRespuesta(canal, Respuesta{}))
+            const Respuesta aqui;
+            if (!EnviaConDescriptores(canal, &aqui, sizeof aqui))
                 return 0;
             continue;
         }
-        if (p.region >= std::uint32_t(kRegiones)) {
-            ::close(fdArchivo);
-            ::close(fdMemoria);
+        if (p.region >= std::uint32_t(kRegiones))
             return 1;
-        }
         MemoriaImagen& memoriaImagen = memorias[p.region];
-        if (!memoriaImagen.Usa(fdMemoria))
+        if (!memoriaImagen.Usa(std::move(fdMemoria)))
             return 1;
+        ocupado = true;
         // Should the program stop waiting without ending this process, a
         // picture still ends within about the same time.
         ::alarm(p.milisegundos / 1000 + 2);
         const auto comienzo = std::chrono::steady_clock::now();
-        Respuesta r = Atiende(p, fdArchivo, memoriaImagen);
+        Respuesta r = Atiende(p, fdArchivo.get(), memoriaImagen);
         r.microsegundos = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - comienzo)
                               .count();
-        Cierra(fdArchivo);
-        const bool enviada = EnviaRespuesta(canal, r);
+        fdArchivo.Cierra();
+        const bool enviada = EnviaConDescriptores(canal, &r, sizeof r);
         ::alarm(0);
         if (!enviada)
             return 0;

@@ -16,6 +16,12 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& otro) noexcept : fd_(otro.suelta()) {}
+    Descriptor& operator=(Descriptor&& otro) noexcept {
+        if (this != &otro)
+            Toma(otro.suelta());
+        return *this;
+    }
     int get() const { return fd_; }
     // Closes the one held and holds `fd` instead.
     void Toma(int fd) {

@@ -140,10 +140,15 @@ void DibujaColocada(QPainter& p, const QImage& imagen, const Colocacion& c) {
     if (c.Vacia() || imagen.isNull())
         return;
     // The picture's full width and its first rows (the rows below a capped
-    // height are cut).
+    // height are cut): the picture's own pixels, not a copy of them, which
+    // for a page at print quality would be hundreds of MB more.
     const int filas = std::min(c.filas, imagen.height());
-    const QImage origen =
-        filas == imagen.height() ? imagen : imagen.copy(0, 0, imagen.width(), filas);
+    QImage origen = imagen;
+    if (filas < imagen.height()) {
+        origen = QImage(imagen.constBits(), imagen.width(), filas, imagen.bytesPerLine(),
+                        imagen.format());
+        origen.setColorTable(imagen.colorTable());
+    }
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const QSize dispositivo(qRound(c.destino.width() * dpr), qRound(c.destino.height() * dpr));
     if (dispositivo.width() >= 1 && dispositivo.height() >= 1 &&

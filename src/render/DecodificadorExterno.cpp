@@ -11,11 +11,14 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,12 +41,6 @@ using Reloj = std::chrono::steady_clock;
 // once; one that does not is replaced).
 constexpr std::chrono::milliseconds kLimiteSondeo{2000};
 
-void Cierra(int& fd) {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // Waits until the channel has something to read; false when the time limit
 // comes first or the wait fails. The clock, not the count of wake-ups,
 // decides.
@@ -62,6 +59,69 @@ bool EsperaLectura(int canal, Reloj::time_point limite) {
     }
 }
 
+// Gives the pages of the picture memories that no picture holds back to the
+// system once pictures have stopped coming for kEsperaOciosaMs: while they
+// come one after another (a print run) the pages stay, and a picture costs
+// no fresh pages to fault in; a picture let go (a background deleted or
+// replaced, a project closed) gives its memory back soon after. Its own
+// thread waits for the moment.
+class Vaciador {
+public:
+    explicit Vaciador(std::function<void()> vacia)
+        : vacia_(std::move(vacia)), hilo_([this] { Espera(); }) {}
+    ~Vaciador() { Para(); }
+    Vaciador(const Vaciador&) = delete;
+    Vaciador& operator=(const Vaciador&) = delete;
+
+    // A picture was decoded or let go: the pages are given back
+    // kEsperaOciosaMs after the last of these.
+    void Avisa() {
+        {
+            std::lock_guard bloqueo(mutex_);
+            pendiente_ = true;
+            plazo_ = Reloj::now() + std::chrono::milliseconds(kEsperaOciosaMs);
+        }
+        aviso_.notify_one();
+    }
+    // Ends the thread (nothing is given back after).
+    void Para() {
+        {
+            std::lock_guard bloqueo(mutex_);
+            fin_ = true;
+        }
+        aviso_.notify_one();
+        if (hilo_.joinable() && hilo_.get_id() != std::this_thread::get_id())
+            hilo_.join();
+    }
+
+private:
+    void Espera() {
+        std::unique_lock bloqueo(mutex_);
+        while (!fin_) {
+            if (!pendiente_) {
+                aviso_.wait(bloqueo);
+                continue;
+            }
+            if (Reloj::now() < plazo_) {
+                aviso_.wait_until(bloqueo, plazo_);
+                continue;
+            }
+            pendiente_ = false;
+            bloqueo.unlock();
+            vacia_();
+            bloqueo.lock();
+        }
+    }
+
+    std::function<void()> vacia_;
+    std::mutex mutex_;
+    std::condition_variable aviso_;
+    bool pendiente_ = false;
+    bool fin_ = false;
+    Reloj::time_point plazo_;
+    std::thread hilo_; // last: it starts once the rest is made
+};
+
 // One picture memory (see ProtocoloDecodificador.h): a memory file of the
 // bound's size, sealed against shrinking and growing, mapped here for
 // reading. Shared by the decoder and by the picture lent out of it.
@@ -69,42 +129,66 @@ struct Region {
     ~Region() {
         if (direccion)
             ::munmap(const_cast<void*>(direccion), size_t(kBytesMaximosImagen));
-        Cierra(fd);
     }
     static std::shared_ptr<Region> Nueva() {
         auto r = std::make_shared<Region>();
-        r->fd = ::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (r->fd < 0)
+        r->fd.Toma(::memfd_create("folimatic-imagenes", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (r->fd.get() < 0)
             return nullptr;
         // Its size never changes, so the decoder cannot pull pages from under
         // the program's mapping; only the pages of pictures take memory.
-        if (::ftruncate(r->fd, off_t(kBytesMaximosImagen)) != 0 ||
-            ::fcntl(r->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
+        if (::ftruncate(r->fd.get(), off_t(kBytesMaximosImagen)) != 0 ||
+            ::fcntl(r->fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
             return nullptr;
-        void* p = ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, r->fd, 0);
+        void* p =
+            ::mmap(nullptr, size_t(kBytesMaximosImagen), PROT_READ, MAP_SHARED, r->fd.get(), 0);
         if (p == MAP_FAILED)
             return nullptr;
         r->direccion = p;
         return r;
     }
 
-    int fd = -1;
+    // Gives the pages from byte `desde` on (the whole page it falls in
+    // kept) back to the system, out of both processes: a memory file keeps
+    // every page written until it is punched out of it, and a page at print
+    // quality is hundreds of MB. Not while a picture is being decoded into it.
+    void Vacia(qint64 desde = 0) {
+        const qint64 pagina = ::sysconf(_SC_PAGESIZE);
+        const qint64 inicio = (desde + pagina - 1) / pagina * pagina;
+        if (inicio < kBytesMaximosImagen)
+            ::fallocate(fd.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(inicio),
+                        off_t(kBytesMaximosImagen - inicio));
+    }
+
+    plataforma::Descriptor fd;
     const void* direccion = nullptr;
     // A picture of the program holds the pixels (the memory is not reused
     // until it lets them go).
     std::atomic<bool> prestada{false};
+    // The bytes of the picture lent; the pages past them are left from
+    // larger pictures before it. Under the decoder's lock.
+    qint64 bytesPrestados = 0;
+    // Told when the picture lets the pixels go; gone with the decoder.
+    std::weak_ptr<Vaciador> vaciador;
 };
 
 // The cleanup of a picture lent the pixels of a memory.
 void DevuelveRegion(void* info) {
     auto* region = static_cast<std::shared_ptr<Region>*>(info);
     (*region)->prestada = false;
+    if (const std::shared_ptr<Vaciador> v = (*region)->vaciador.lock())
+        v->Avisa();
     delete region;
 }
 
 class Decodificador {
 public:
-    ~Decodificador() { Termina(); }
+    Decodificador() : vaciador_(std::make_shared<Vaciador>([this] { VaciaLibres(); })) {}
+    ~Decodificador() {
+        vaciador_->Para();
+        std::lock_guard bloqueo(mutex_);
+        Termina();
+    }
 
     void FijaRuta(const QString& r) {
         std::lock_guard bloqueo(mutex_);
@@ -149,6 +233,7 @@ private:
 
     bool Inicia();
     int EligeRegion();
+    void VaciaLibres();
     void Termina();
     void RecogeSiTermino();
     bool EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion);
@@ -163,9 +248,19 @@ private:
     QString rutaEnUso_;
     std::chrono::milliseconds limite_ = kLimiteTiempoPredeterminado;
     pid_t pid_ = 0;
-    int canal_ = -1;
+    plataforma::Descriptor canal_;
     std::array<std::shared_ptr<Region>, kRegiones> regiones_;
+    std::shared_ptr<Vaciador> vaciador_;
 };
+
+// The memories that no picture holds, and what a picture that holds one
+// leaves past its pixels, given back (see Vaciador).
+void Decodificador::VaciaLibres() {
+    std::lock_guard bloqueo(mutex_);
+    for (const auto& region : regiones_)
+        if (region)
+            region->Vacia(region->prestada ? region->bytesPrestados : 0);
+}
 
 Decodificador& Unico() {
     static Decodificador d;
@@ -177,16 +272,13 @@ bool Decodificador::Inicia() {
     int par[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, par) != 0)
         return false;
+    plataforma::Descriptor nuestro(par[0]), suyo(par[1]);
     // The decoder's end becomes its descriptor 3: keep it away from 3 here,
     // where duplicating it onto itself would leave it closed on exec.
-    if (par[1] == kDescriptorCanal) {
-        const int otro = ::fcntl(par[1], F_DUPFD_CLOEXEC, kDescriptorCanal + 1);
-        ::close(par[1]);
-        par[1] = otro;
-        if (otro < 0) {
-            ::close(par[0]);
+    if (suyo.get() == kDescriptorCanal) {
+        suyo.Toma(::fcntl(suyo.get(), F_DUPFD_CLOEXEC, kDescriptorCanal + 1));
+        if (suyo.get() < 0)
             return false;
-        }
     }
 
     posix_spawn_file_actions_t acciones;
@@ -194,7 +286,7 @@ bool Decodificador::Inicia() {
     posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&acciones, par[1], kDescriptorCanal);
+    posix_spawn_file_actions_adddup2(&acciones, suyo.get(), kDescriptorCanal);
     // Nothing else of the program reaches the decoder.
     posix_spawn_file_actions_addclosefrom_np(&acciones, kDescriptorCanal + 1);
 
@@ -217,19 +309,16 @@ bool Decodificador::Inicia() {
         ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argumentos.data(), environ);
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
-    ::close(par[1]);
-    if (error != 0) {
-        ::close(par[0]);
+    if (error != 0)
         return false;
-    }
     pid_ = pid;
-    canal_ = par[0];
+    canal_ = std::move(nuestro);
     rutaEnUso_ = ruta;
     return true;
 }
 
 void Decodificador::Termina() {
-    Cierra(canal_);
+    canal_.Cierra();
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -245,30 +334,13 @@ void Decodificador::RecogeSiTermino() {
     // Ended, or no longer our child to wait for (ECHILD): gone either way.
     if (r == pid_ || (r < 0 && errno == ECHILD)) {
         pid_ = 0;
-        Cierra(canal_);
+        canal_.Cierra();
     }
 }
 
 bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion) {
-    iovec parte{const_cast<Peticion*>(&p), sizeof p};
     const int descriptores[2] = {fdArchivo, fdRegion};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptores)] = {};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    mensaje.msg_control = control;
-    mensaje.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&mensaje);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof descriptores);
-    std::memcpy(CMSG_DATA(c), descriptores, sizeof descriptores);
-    ssize_t n;
-    do {
-        // A decoder that has gone must not kill the program with SIGPIPE.
-        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof p);
+    return EnviaConDescriptores(canal_.get(), &p, sizeof p, descriptores);
 }
 
 // Asks the running decoder whether it is still there and answers: true when
@@ -277,25 +349,15 @@ bool Decodificador::EnviaPeticion(const Peticion& p, int fdArchivo, int fdRegion
 bool Decodificador::Sondea() {
     Peticion p;
     p.formato = Formato::Sondeo;
-    iovec parte{&p, sizeof p};
-    msghdr mensaje{};
-    mensaje.msg_iov = &parte;
-    mensaje.msg_iovlen = 1;
-    ssize_t n;
-    do {
-        n = ::sendmsg(canal_, &mensaje, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n != ssize_t(sizeof p))
+    if (!EnviaConDescriptores(canal_.get(), &p, sizeof p))
         return false;
 
     const auto limite = Reloj::now() + std::min<std::chrono::milliseconds>(limite_, kLimiteSondeo);
-    if (!EsperaLectura(canal_, limite))
+    if (!EsperaLectura(canal_.get(), limite))
         return false;
     Respuesta r;
-    Recibido recibido =
-        RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    for (int& fd : recibido.descriptores)
-        Cierra(fd);
+    const Recibido recibido =
+        RecibeConDescriptores(canal_.get(), &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
     return recibido.bytes == ssize_t(sizeof r) && !recibido.cortado &&
            recibido.descriptores.empty() && r.firma == kFirmaRespuesta &&
            r.estado == Estado::Correcto && r.ancho == 0 && r.alto == 0;
@@ -305,8 +367,11 @@ bool Decodificador::Sondea() {
 // picture holds; -1 when none can be had.
 int Decodificador::EligeRegion() {
     for (int i = 0; i < kRegiones; ++i) {
-        if (!regiones_[size_t(i)])
+        if (!regiones_[size_t(i)]) {
             regiones_[size_t(i)] = Region::Nueva();
+            if (regiones_[size_t(i)])
+                regiones_[size_t(i)]->vaciador = vaciador_;
+        }
         if (regiones_[size_t(i)] && !regiones_[size_t(i)]->prestada)
             return i;
     }
@@ -333,6 +398,7 @@ Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region
         libres += !otra || !otra->prestada;
     if (libres >= 2) {
         memoria->prestada = true;
+        memoria->bytesPrestados = r.bytesPorLinea * r.alto;
         QImage prestada(origen, r.ancho, r.alto, qsizetype(r.bytesPorLinea), QImage::Format_RGB32,
                         DevuelveRegion, new std::shared_ptr<Region>(memoria));
         if (prestada.isNull())
@@ -357,24 +423,17 @@ Decodificador::Copia Decodificador::EntregaImagen(const Respuesta& r, int region
 
 ResultadoExterno Decodificador::EsperaRespuesta(Reloj::time_point limite, Formato formato,
                                                 int region, QImage& salida) {
-    if (!EsperaLectura(canal_, limite))
+    if (!EsperaLectura(canal_.get(), limite))
         return {Desenlace::Interrumpido, Estado::Correcto};
 
     Respuesta r;
-    Recibido mensaje = RecibeConDescriptores(canal_, &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    // Every descriptor that came is ours to close, whatever the answer.
-    std::vector<int>& recibidos = mensaje.descriptores;
-    struct Cerrar {
-        std::vector<int>& fds;
-        ~Cerrar() {
-            for (int& fd : fds)
-                Cierra(fd);
-        }
-    } cerrar{recibidos};
+    // Any descriptor that came is closed with the message, whatever the answer.
+    const Recibido mensaje =
+        RecibeConDescriptores(canal_.get(), &r, sizeof r, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
 
     // No answer at all: the decoder has ended (crashed, killed, out of memory).
     if (mensaje.bytes != ssize_t(sizeof r) || mensaje.cortado || r.firma != kFirmaRespuesta ||
-        quint32(r.estado) > kUltimoEstado || !recibidos.empty())
+        quint32(r.estado) > kUltimoEstado || !mensaje.descriptores.empty())
         return {Desenlace::Interrumpido, Estado::Correcto};
     const bool dePdf =
         r.estado == Estado::Correcto || (quint32(r.estado) >= 1 && quint32(r.estado) <= 4);
@@ -426,7 +485,7 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     for (int intento = 0; intento < 2 && !enviada; ++intento) {
         if (pid_ <= 0 && !Inicia())
             return {Desenlace::SinDecodificador, Estado::Correcto};
-        enviada = EnviaPeticion(p, fd, regiones_[size_t(region)]->fd);
+        enviada = EnviaPeticion(p, fd, regiones_[size_t(region)]->fd.get());
         if (!enviada)
             Termina();
     }
@@ -437,6 +496,9 @@ ResultadoExterno Decodificador::Decodifica(int fd, Formato formato, int calidad,
     // A decoder that did not answer properly is not trusted with another picture.
     if (r.desenlace == Desenlace::Interrumpido)
         Termina();
+    // Pixels that were copied, or that no picture took, are given back
+    // once no picture follows.
+    vaciador_->Avisa();
     return r;
 }
 

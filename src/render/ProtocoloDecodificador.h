@@ -19,14 +19,21 @@
 // not the picture, and the picture goes to a new one.
 // The picture memories are kRegiones memory files (memfd) that the program
 // makes once, each `bytesMaximos` long and sealed against shrinking and
-// growing, and that both processes keep mapped: pages that stay mapped cost
-// no page faults on the next picture, and the program can lend a picture the
-// pixels where they are instead of copying them. The decoder ends when the
-// program closes its end, and is killed when the program dies.
+// growing, and that both processes keep mapped: the program can lend a
+// picture the pixels where they are instead of copying them. Once no
+// picture has been asked for kEsperaOciosaMs, the program punches out the
+// pages that no picture holds (a whole memory, or what lies past the pixels
+// of the picture that holds it), which gives them back to the system in both
+// processes; and the decoder gives back what its libraries freed and drops
+// its own mapping's pages. The decoder ends when the program closes its end,
+// and is killed when the program dies.
+#include "platform/Descriptor.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <sys/socket.h>
@@ -41,6 +48,9 @@ inline constexpr std::uint32_t kVersionProtocolo = 2;
 inline constexpr int kDescriptorCanal = 3;
 // The number of picture memories.
 inline constexpr int kRegiones = 3;
+// How long the decoder waits for the next picture before it gives its
+// memory back: pictures asked for one after another (a print run) keep it.
+inline constexpr int kEsperaOciosaMs = 500;
 
 enum class Formato : std::uint32_t { Pdf = 1, Wmf = 2, Emf = 3, Sondeo = 4 };
 
@@ -80,16 +90,45 @@ struct Respuesta {
 
 static_assert(sizeof(Peticion) == 32 && sizeof(Respuesta) == 32);
 
-// The most descriptors taken from beside one message; the kernel closes any
-// more, and the message is then cut short.
+// The most descriptors sent or taken beside one message; the kernel closes
+// any more taken, and the message is then cut short.
 inline constexpr int kDescriptoresMaximos = 4;
+
+// Sends one message of `tamano` bytes, with the descriptors `descriptores`
+// beside it when there are any, again when a signal interrupts; true when
+// it went whole. A peer that has gone never raises SIGPIPE.
+inline bool EnviaConDescriptores(int canal, const void* datos, std::size_t tamano,
+                                 std::span<const int> descriptores = {}) {
+    iovec parte{const_cast<void*>(datos), tamano};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kDescriptoresMaximos)] = {};
+    msghdr mensaje{};
+    mensaje.msg_iov = &parte;
+    mensaje.msg_iovlen = 1;
+    if (descriptores.size() > std::size_t(kDescriptoresMaximos))
+        return false;
+    if (!descriptores.empty()) {
+        mensaje.msg_control = control;
+        mensaje.msg_controllen = CMSG_SPACE(descriptores.size_bytes());
+        cmsghdr* c = CMSG_FIRSTHDR(&mensaje);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(descriptores.size_bytes());
+        std::memcpy(CMSG_DATA(c), descriptores.data(), descriptores.size_bytes());
+    }
+    ssize_t n;
+    do {
+        n = ::sendmsg(canal, &mensaje, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n == ssize_t(tamano);
+}
 
 // One message taken from the channel.
 struct Recibido {
     ssize_t bytes = -1;   // what recvmsg returned (-1 on failure)
     bool cortado = false; // the message or its descriptors were cut short
-    // Every descriptor that came beside it, in order; the caller closes them.
-    std::vector<int> descriptores;
+    // Every descriptor that came beside it, in order; each is closed with
+    // this unless taken out of it.
+    std::vector<plataforma::Descriptor> descriptores;
 };
 
 // Takes the next message of at most `tamano` bytes into `datos`, with the
@@ -115,7 +154,7 @@ inline Recibido RecibeConDescriptores(int canal, void* datos, std::size_t tamano
         for (std::size_t i = 0; i < cuantos; ++i) {
             int fd;
             std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            r.descriptores.push_back(fd);
+            r.descriptores.emplace_back(fd);
         }
     }
     return r;

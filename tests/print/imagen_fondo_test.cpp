@@ -5,7 +5,10 @@
 #include "platform/Impresora.h"
 #include "print/ConfigurarPagina.h"
 #include "print/DialogoImpresora.h"
+#include "print/ImpresionPrueba.h"
 #include "print/Margenes.h"
+#include "render/DecodificadorExterno.h"
+#include "support/MuestrasImagen.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
@@ -16,11 +19,15 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+
+#include <unistd.h>
 
 using namespace plataforma;
 
@@ -551,6 +558,96 @@ TEST_F(FondoVentana, ConfigurarImpresoraSinFondoNoBuscaNada) {
     v.ConfiguraImpresora();
     EXPECT_EQ(guion().mostrados.size(), 1u) << "only the printer set-up dialog";
     EXPECT_EQ(v.fondoCargado, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+// The resident memory of process `pid` (VmRSS) in MB; 0 for a process that
+// is not running.
+double ResidenteMb(pid_t pid) {
+    if (pid <= 0)
+        return 0;
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith("VmRSS:"))
+            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// An A2 PDF page at print quality takes hundreds of MB in the program and in
+// the decoder while it is the background; once it is deleted, replaced or its
+// project closed, both give that memory back.
+TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(TFFolimatic&, const QString& pequeno)> quita;
+    } casos[] = {
+        {"deleted", [](TFFolimatic& v, const QString&) { v.Eliminar_imagenExecute(); }},
+        {"replaced",
+         [this](TFFolimatic& v, const QString& pequeno) {
+             Abre(pequeno);
+             EXPECT_EQ(v.rutaFondo, pequeno);
+         }},
+        {"project closed", [](TFFolimatic& v, const QString&) { EXPECT_TRUE(v.CierraProyecto()); }},
+        // A print run draws it at the printer's resolution from copies of its own.
+        {"printed, then deleted",
+         [](TFFolimatic& v, const QString&) {
+             TrabajoPrueba* trabajo = nullptr;
+             v.fabricaTrabajo = [&trabajo] {
+                 auto t = std::make_unique<TrabajoPrueba>(100);
+                 trabajo = t.get();
+                 return t;
+             };
+             v.IncluirImagen->setChecked(true);
+             v.Edit10->setText(QStringLiteral("1")); // one sheet
+             v.ImprimePliegos(1, 1, 1, true);
+             ASSERT_NE(trabajo, nullptr);
+             EXPECT_TRUE(trabajo->terminado);
+             v.Eliminar_imagenExecute();
+         }},
+    };
+    const QString a2 = EscribeBytes(QStringLiteral("a2.pdf"), muestras::Pdf({1191, 1684}));
+    // 2500 × 1667 pixels at print quality.
+    const QString pequeno = EscribeBytes(QStringLiteral("pequeno.pdf"), muestras::Pdf({300, 200}));
+    guion().respuestaPredeterminada = idNo; // closing: not saved
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TFFolimatic& v = ventana();
+        // The program and its decoder as they are with a small background.
+        Abre(pequeno);
+        ASSERT_EQ(v.rutaFondo, pequeno);
+        Espera(2 * decodificador::kEsperaOciosaMs);
+        const double programa = ResidenteMb(::getpid());
+        const double decodificador = ResidenteMb(decodificador::PidDecodificador());
+
+        Abre(a2);
+        ASSERT_EQ(v.bmpFondo->size(), QSize(8194, 11585));
+        const double programaCargado = ResidenteMb(::getpid());
+        const double decodificadorCargado = ResidenteMb(decodificador::PidDecodificador());
+        // The page's 362 MB of pixels are in the memory of both.
+        EXPECT_GT(programaCargado - programa, 300);
+        EXPECT_GT(decodificadorCargado - decodificador, 300);
+
+        c.quita(v, pequeno);
+        // The decoder gives its memory back once it has nothing to do.
+        double programaDespues = 0, decodificadorDespues = 0;
+        for (int i = 0; i < 100; ++i) {
+            Espera(50);
+            programaDespues = ResidenteMb(::getpid());
+            decodificadorDespues = ResidenteMb(decodificador::PidDecodificador());
+            if (programaDespues < programa + 50 && decodificadorDespues < decodificador + 50)
+                break;
+        }
+        EXPECT_LT(programaDespues, programa + 50)
+            << "program " << programa << " -> " << programaCargado << " -> " << programaDespues
+            << " MB";
+        EXPECT_LT(decodificadorDespues, decodificador + 50)
+            << "decoder " << decodificador << " -> " << decodificadorCargado << " -> "
+            << decodificadorDespues << " MB";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "texts/Textos.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,40 @@ TEST(PintaHoja, AmpliaSuaveYRecortaLoQueSale) {
     hoja = PintaHoja({765, 1082}, alta, {QRect(0, 0, 765, 765000), 1000});
     ASSERT_FALSE(hoja.isNull());
     EXPECT_EQ(Pixel(hoja, 400, 1000), 0xFF0000u);
+}
+
+// A line of /proc/self/status ("VmRSS:", "VmHWM:") in MB.
+double EstadoMb(const char* clave) {
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith(clave))
+            return linea.mid(int(qstrlen(clave))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// A picture whose rows are capped is drawn from its own rows, not from a
+// copy of them: for a page at print quality that copy is hundreds of MB.
+TEST(PintaHoja, LasFilasRecortadasNoSeCopian) {
+    // 122 MB, red above and blue below; the first 6000 rows are drawn.
+    const QImage img = DosMitades(4000, 8000);
+    {
+        QFile picos(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(picos.open(QIODevice::WriteOnly)) << "the peak cannot be reset";
+        ASSERT_EQ(picos.write("5"), 1);
+    }
+    const double antes = EstadoMb("VmRSS:");
+    const QImage hoja = PintaHoja({500, 600}, img, {QRect(0, 0, 400, 600), 6000});
+    const double pico = EstadoMb("VmHWM:") - antes;
+    EXPECT_LT(pico, 20) << "MB taken while drawing";
+    ASSERT_EQ(hoja.size(), QSize(500, 600));
+    // 4000 red rows and 2000 blue ones over 600 pixels.
+    EXPECT_EQ(Pixel(hoja, 200, 100), 0xFF0000u);
+    EXPECT_EQ(Pixel(hoja, 200, 390), 0xFF0000u);
+    EXPECT_EQ(Pixel(hoja, 200, 410), 0x0000FFu);
+    EXPECT_EQ(Pixel(hoja, 200, 595), 0x0000FFu);
+    EXPECT_EQ(Pixel(hoja, 450, 300), 0xFFFFFFu);
 }
 
 TEST(PintaHoja, EscalaDelDispositivoYHojasImposibles) {

@@ -475,6 +475,62 @@ TEST_F(Decodificador, TiraQueCabeConservaSuResolucion) {
     EXPECT_EQ(bitmap.pixel(150 * 600 / 72, 120 * 600 / 72), qRgb(0, 0, 0));
 }
 
+// The resident memory of process `pid` (VmRSS) in MB; 0 for a process that
+// is not running.
+double ResidenteMb(pid_t pid) {
+    if (pid <= 0)
+        return 0;
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith("VmRSS:"))
+            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// A small picture kept after a large one was let go holds its own pixels
+// only, not the memory the large one took; its pixels stay whole.
+TEST_F(Decodificador, ImagenPequenaTrasUnaGrandeNoRetieneSuMemoria) {
+    const QString grande = Escribe(QStringLiteral("a2.pdf"), muestras::Pdf({1191, 1684}));
+    const QString pequena = Escribe(QStringLiteral("pequena.pdf"), muestras::Pdf({300, 200}));
+    {
+        QImage previa;
+        ASSERT_TRUE(CargaImagen(pequena, previa, kCalidadImpresion).ok);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * decodificador::kEsperaOciosaMs));
+    const double programa = ResidenteMb(::getpid());
+    const double decodificador = ResidenteMb(decodificador::PidDecodificador());
+    {
+        QImage pagina;
+        ASSERT_TRUE(CargaImagen(grande, pagina, kCalidadImpresion).ok);
+        ASSERT_EQ(pagina.size(), QSize(8194, 11585));
+        // Every pixel read, as the sheet view does when it scales the page.
+        const QImage vista =
+            pagina.scaled(800, 1131, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_EQ(vista.pixel(799, 1130), qRgb(255, 255, 255));
+        EXPECT_GT(ResidenteMb(::getpid()) - programa, 300);
+    }
+    QImage bitmap;
+    ASSERT_TRUE(CargaImagen(pequena, bitmap, kCalidadImpresion).ok);
+    double programaDespues = 0, decodificadorDespues = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(50ms);
+        programaDespues = ResidenteMb(::getpid());
+        decodificadorDespues = ResidenteMb(decodificador::PidDecodificador());
+        if (programaDespues < programa + 50 && decodificadorDespues < decodificador + 50)
+            break;
+    }
+    EXPECT_LT(programaDespues, programa + 50) << "MB, from " << programa;
+    EXPECT_LT(decodificadorDespues, decodificador + 50) << "MB, from " << decodificador;
+    // 300 × 200 points at 600 dpi, the black square at (100, 100) points.
+    ASSERT_EQ(bitmap.size(), QSize(2500, 1667));
+    EXPECT_EQ(bitmap.pixel(1250, 1250), qRgb(0, 0, 0));
+    EXPECT_EQ(bitmap.pixel(2400, 1600), qRgb(255, 255, 255));
+    EXPECT_EQ(bitmap.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(bitmap.pixel(2499, 1666), qRgb(255, 255, 255)); // its last pixel
+}
+
 // A background picture that crashes the PDF library: the window reports it
 // and stays as it was; the next background loads.
 class DecodificadorVentana : public PruebaVentana {

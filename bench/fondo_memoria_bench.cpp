@@ -1,0 +1,192 @@
+// A PDF page as the background picture, through the main window as the user
+// loads it: its time beside decoding the same page alone (both in each
+// iteration, so that the load of the machine weighs on both alike), and the
+// resident memory of the program and of the decoder before an A2 page is
+// loaded, while it is the background, and once it has been deleted.
+#include "DialogosMudos.h"
+#include "MemoriaProceso.h"
+#include "app/Main.h"
+#include "platform/Dialogos.h"
+#include "platform/Pantalla.h"
+#include "render/CargaImagen.h"
+#include "render/DecodificadorExterno.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// A page of `puntos` with lines of text and shapes.
+bool EscribePagina(const QString& ruta, QSizeF puntos) {
+    QPdfWriter pdf(ruta);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(puntos, QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(&pdf))
+        return false;
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    for (int i = 0; i < 40; ++i)
+        p.drawText(QPointF(50, 60 + i * 18), QStringLiteral("Line %1 of a printed form").arg(i));
+    p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
+    p.drawEllipse(QRectF(380, 600, 150, 150));
+    return true;
+}
+
+// The resident memory of process `pid` in MB; 0 when it is not running.
+double ResidenteMb(pid_t pid) {
+    if (pid <= 0)
+        return 0;
+    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linea : estado.readAll().split('\n'))
+        if (linea.startsWith("VmRSS:"))
+            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The main window on an A4 sheet, its dialogs mute.
+class Ventana {
+public:
+    Ventana() : anteriores(plataforma::InstalaDialogos(MudosNuevos())) {
+        plataforma::FijaMedidasPantalla(plataforma::MedidasPantalla{527, 1920});
+        v = std::make_unique<TFFolimatic>();
+        v->show();
+        QCoreApplication::processEvents();
+        if (v->papermmx <= 0) { // no printer here: an A4 sheet
+            v->papermmx = 210;
+            v->papermmy = 297;
+            v->Panel2->resize(v->MmAPxX(210), v->MmAPxY(297));
+        }
+        v->bmpFondo = std::make_unique<QImage>();
+    }
+    ~Ventana() {
+        v.reset();
+        plataforma::InstalaDialogos(std::move(anteriores));
+    }
+    // Loads `ruta` as the background; false when it did not load.
+    bool Carga(const QString& ruta) {
+        v->CargaImagenFondo(ruta, v->bmpFondo.get());
+        return v->rutaFondo == ruta && mudos->mensajes == 0;
+    }
+
+    std::unique_ptr<TFFolimatic> v;
+    DialogosMudos* mudos = nullptr;
+
+private:
+    std::unique_ptr<plataforma::Dialogos> MudosNuevos() {
+        auto d = std::make_unique<DialogosMudos>();
+        mudos = d.get();
+        return d;
+    }
+    std::unique_ptr<plataforma::Dialogos> anteriores;
+};
+
+// Loading an A4 page at print quality (4959 × 7017) as the background, and
+// decoding it alone, in turn in every iteration: the counters give each
+// one's mean time; the iteration's time is both.
+void BM_FondoPdfA4Impresion(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
+    if (!dir.isValid() || !EscribePagina(ruta, QSizeF(595, 842))) {
+        state.SkipWithError("cannot write the PDF");
+        return;
+    }
+    Ventana ventana;
+    // Once before the timing: the decoder started, as after the first picture.
+    if (!ventana.Carga(ruta)) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    double enVentana = 0, sola = 0;
+    for (auto _ : state) {
+        const auto t0 = Reloj::now();
+        const bool cargada = ventana.Carga(ruta);
+        const auto t1 = Reloj::now();
+        QImage pagina;
+        const bool decodificada = CargaImagen(ruta, pagina, kCalidadImpresion).ok;
+        const auto t2 = Reloj::now();
+        if (!cargada || !decodificada || pagina.size() != QSize(4959, 7017)) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+        enVentana += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        sola += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["fondo_ms"] = enVentana / n;
+    state.counters["solo_decodificada_ms"] = sola / n;
+}
+BENCHMARK(BM_FondoPdfA4Impresion)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Waits until both processes are within 50 MB of `programa` and
+// `decodificador`, at most 5 s (the memory is given back once nothing has
+// been asked for half a second).
+void EsperaDevuelta(double programa, double decodificador) {
+    for (int i = 0; i < 100; ++i) {
+        QCoreApplication::processEvents();
+        if (ResidenteMb(::getpid()) < programa + 50 &&
+            ResidenteMb(decodificador::PidDecodificador()) < decodificador + 50)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The resident memory, in MB, of the program and of the decoder with a small
+// background (antes), with an A2 page at print quality as the background
+// (8194 × 11585, cargado) and once it has been deleted (despues); the time
+// is the load.
+void BM_MemoriaFondoA2(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString pequena = QDir(dir.path()).filePath(QStringLiteral("pequena.pdf"));
+    const QString a2 = QDir(dir.path()).filePath(QStringLiteral("a2.pdf"));
+    if (!dir.isValid() || !EscribePagina(pequena, QSizeF(300, 200)) ||
+        !EscribePagina(a2, QSizeF(1191, 1684))) {
+        state.SkipWithError("cannot write the PDF");
+        return;
+    }
+    Ventana ventana;
+    for (auto _ : state) {
+        if (!ventana.Carga(pequena)) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * decodificador::kEsperaOciosaMs));
+        // What earlier benchmarks freed is handed back first: the floor is this window's.
+        const double programa = ReiniciaPico();
+        const double decodificador = ResidenteMb(decodificador::PidDecodificador());
+        const auto t0 = Reloj::now();
+        const bool cargada = ventana.Carga(a2);
+        state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - t0).count());
+        if (!cargada || ventana.v->bmpFondo->size() != QSize(8194, 11585)) {
+            state.SkipWithError("the page did not load");
+            break;
+        }
+        state.counters["programa_antes"] = programa;
+        state.counters["programa_cargado"] = ResidenteMb(::getpid());
+        state.counters["decodificador_antes"] = decodificador;
+        state.counters["decodificador_cargado"] = ResidenteMb(decodificador::PidDecodificador());
+        ventana.v->Eliminar_imagenExecute();
+        EsperaDevuelta(programa, decodificador);
+        state.counters["programa_despues"] = ResidenteMb(::getpid());
+        state.counters["decodificador_despues"] = ResidenteMb(decodificador::PidDecodificador());
+    }
+}
+BENCHMARK(BM_MemoriaFondoA2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
