@@ -201,6 +201,8 @@ constexpr Par ListaES[] = {
     {190, u"El trabajo de impresión %1 fue cancelado."},
     {191, u"El trabajo de impresión %1 fue interrumpido por el sistema de impresión."},
     {192, u"El trabajo de impresión %1 ya no está en la cola de impresión."},
+    {193, u"El sistema de impresión dejó de responder."},
+    {194, u"El sistema de impresión cerró la conexión."},
 };
 
 // English.
@@ -388,6 +390,8 @@ constexpr Par ListaEN[] = {
     {190, u"Print job %1 was cancelled."},
     {191, u"Print job %1 was aborted by the print system."},
     {192, u"Print job %1 is no longer in the print queue."},
+    {193, u"The print system stopped answering."},
+    {194, u"The print system closed the connection."},
 };
 
 // French.
@@ -574,6 +578,8 @@ constexpr Par ListaFR[] = {
     {190, u"La tâche d’impression %1 a été annulée."},
     {191, u"La tâche d’impression %1 a été interrompue par le système d’impression."},
     {192, u"La tâche d’impression %1 n’est plus dans la file d’impression."},
+    {193, u"Le système d’impression ne répond plus."},
+    {194, u"Le système d’impression a fermé la connexion."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {
