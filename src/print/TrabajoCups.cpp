@@ -48,6 +48,95 @@ ipp_t* PedidoSobre(ipp_op_t operacion, int numero) {
     return pedido;
 }
 
+// A question to the scheduler over `http`, as cupsDoRequest asks it but
+// without waiting a second for leave to send it: every wait for the scheduler
+// goes through the connection's own timeout callback. `pedido` is freed; the
+// answer is null when none came.
+ipp_t* Pide(http_t* http, ipp_t* pedido, const char* recurso) {
+    const size_t largo = ippLength(pedido);
+    ipp_t* respuesta = nullptr;
+    for (int intento = 0; intento < 2 && !respuesta; ++intento) {
+        if (httpGetState(http) == HTTP_STATE_POST_RECV ||
+            httpGetState(http) == HTTP_STATE_POST_SEND)
+            httpFlush(http);
+        if (httpGetState(http) != HTTP_STATE_WAITING ||
+            qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
+            if (httpReconnect2(http, 5000, nullptr) != 0)
+                break;
+        }
+        httpClearFields(http);
+        httpSetExpect(http, static_cast<http_status_t>(0));
+        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        httpSetLength(http, largo);
+        if (httpPost(http, recurso) != 0) {
+            // A connection that the scheduler closed since: once more, afresh.
+            httpReconnect2(http, 5000, nullptr);
+            continue;
+        }
+        ippSetState(pedido, IPP_STATE_IDLE);
+        ipp_state_t estado;
+        while ((estado = ippWrite(http, pedido)) != IPP_STATE_DATA && estado != IPP_STATE_ERROR) {
+        }
+        if (estado == IPP_STATE_ERROR)
+            break;
+        http_status_t http_estado;
+        while ((http_estado = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+        }
+        if (http_estado != HTTP_STATUS_OK) {
+            httpFlush(http);
+            break;
+        }
+        ipp_t* leida = ippNew();
+        while ((estado = ippRead(http, leida)) != IPP_STATE_DATA && estado != IPP_STATE_ERROR) {
+        }
+        if (estado == IPP_STATE_ERROR) {
+            ippDelete(leida);
+            httpFlush(http);
+            break;
+        }
+        respuesta = leida;
+    }
+    ippDelete(pedido);
+    return respuesta;
+}
+
+// Opens the document of job `numero` (its one and last, a PDF) over `http`,
+// as cupsStartDestDocument does but without waiting a second for leave to
+// send it; what follows goes with cupsWriteRequestData and ends with
+// cupsFinishDestDocument. False when the request cannot be sent.
+bool EmpiezaDocumento(http_t* http, int numero, const QByteArray& nombre) {
+    ipp_t* pedido = PedidoSobre(IPP_OP_SEND_DOCUMENT, numero);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+                 nombre.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    ippAddBoolean(pedido, IPP_TAG_OPERATION, "last-document", 1);
+    bool enviado = false;
+    if (httpGetState(http) == HTTP_STATE_WAITING) {
+        httpClearFields(http);
+        httpSetExpect(http, static_cast<http_status_t>(0));
+        httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        httpSetLength(http, 0); // in chunks: its length is not known yet
+        if (httpPost(http, "/jobs/") == 0) {
+            ipp_state_t estado;
+            while ((estado = ippWrite(http, pedido)) != IPP_STATE_DATA &&
+                   estado != IPP_STATE_ERROR) {
+            }
+            enviado = estado == IPP_STATE_DATA;
+        }
+    }
+    ippDelete(pedido);
+    return enviado;
+}
+
+// What an answer says of itself: the scheduler's sentence, else its status.
+QString MensajeDe(ipp_t* respuesta) {
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "status-message", IPP_TAG_TEXT))
+        if (const char* t = ippGetString(a, 0, nullptr); t && *t)
+            return QString::fromUtf8(t);
+    return QString::fromUtf8(ippErrorString(ippGetStatusCode(respuesta)));
+}
+
 bool Retirado(int estado) {
     return estado == 0 || estado == IPP_JSTATE_CANCELED || estado == IPP_JSTATE_ABORTED;
 }
@@ -148,7 +237,7 @@ RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
     static const char* const atributos[] = {"job-state", "job-state-message"};
     ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                   atributos);
-    ipp_t* respuesta = cupsDoRequest(conexion, pedido, "/");
+    ipp_t* respuesta = Pide(conexion, pedido, "/");
     RespuestaTrabajo r;
     if (!respuesta) {
         r.tipo = RespuestaTrabajo::SinRespuesta;
@@ -156,9 +245,9 @@ RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
     }
     const ipp_status_t estado = ippGetStatusCode(respuesta);
     if (estado > IPP_STATUS_OK_CONFLICTING) {
-        ippDelete(respuesta);
         // The scheduler's own sentence ("Job #7 does not exist.").
-        r.motivo = UltimoErrorCups();
+        r.motivo = MensajeDe(respuesta);
+        ippDelete(respuesta);
         if (estado == IPP_STATUS_ERROR_NOT_FOUND) {
             r.tipo = RespuestaTrabajo::NoExiste;
             if (r.motivo.isEmpty())
@@ -180,7 +269,7 @@ RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
 }
 
 bool CancelaTrabajo(http_t* conexion, int numero) {
-    ipp_t* respuesta = cupsDoRequest(conexion, PedidoSobre(IPP_OP_CANCEL_JOB, numero), "/jobs/");
+    ipp_t* respuesta = Pide(conexion, PedidoSobre(IPP_OP_CANCEL_JOB, numero), "/jobs/");
     if (!respuesta)
         return false;
     const ipp_status_t estado = ippGetStatusCode(respuesta);
@@ -395,10 +484,7 @@ void TrabajoCups::BeginDoc(const QString& titulo_) {
     // The job's one document, opened with its first pages and written as the
     // pages are made.
     flujo = std::make_unique<FlujoCups>(destino->documento, ocupado, [this] {
-        const QByteArray documento = titulo.toUtf8();
-        return cupsStartDestDocument(destino->documento.Http(), destino->cola->Destino(),
-                                     destino->cola->Info(), numero, documento.constData(),
-                                     CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+        return EmpiezaDocumento(destino->documento.Http(), numero, titulo.toUtf8());
     });
     FijaDispositivo(flujo.get());
     TrabajoPdf::BeginDoc(titulo);
@@ -602,17 +688,18 @@ void TrabajoCups::EndDoc() {
     espera.start();
     for (;;) {
         ipp_status_t liberado;
+        QString error;
         {
             ConexionCups::Peticion peticion(destino->consultas);
-            ipp_t* respuesta = cupsDoRequest(destino->consultas.Http(),
-                                             PedidoSobre(IPP_OP_RELEASE_JOB, numero), "/jobs/");
+            ipp_t* respuesta =
+                Pide(destino->consultas.Http(), PedidoSobre(IPP_OP_RELEASE_JOB, numero), "/jobs/");
             liberado =
                 respuesta ? ippGetStatusCode(respuesta) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+            error = respuesta ? MensajeDe(respuesta) : destino->consultas.Motivo();
             ippDelete(respuesta);
         }
         if (liberado <= IPP_STATUS_OK_CONFLICTING)
             break;
-        const QString error = UltimoErrorCups();
         if (!EsperaEstado(ahora))
             Falla(TextoUltimoError());
         // A job released before the answer was lost no longer waits.

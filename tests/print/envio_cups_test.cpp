@@ -3,9 +3,12 @@
 // document after two seconds instead of fifteen minutes.
 #include "ImpresionPrueba.h"
 #include "ProgramadorPropio.h"
+#include "ProxyCups.h"
 #include "app/Puntero.h"
+#include "print/RetenidosCups.h"
 #include "print/TrabajoCups.h"
 #include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -15,8 +18,11 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -31,6 +37,10 @@ QStringList Numeros(int desde, int hasta) {
 class EnvioCups : public PruebaVentana {
 protected:
     void Prepara(const QStringList& ajustes) {
+        // The records of held jobs go into a runtime folder of the test's own.
+        ASSERT_TRUE(runtime.isValid());
+        previo = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         programador = std::make_unique<ProgramadorPropio>(ajustes);
         if (!programador->Error().isEmpty())
             GTEST_SKIP() << "no scheduler of the test's own: "
@@ -52,9 +62,16 @@ protected:
             });
     }
     void TearDown() override {
+        EsperaReanudacion();
         espia.stop();
         PruebaVentana::TearDown();
         programador.reset();
+        if (runtime.isValid())
+            qputenv("XDG_RUNTIME_DIR", previo);
+    }
+    QStringList Registros() const {
+        return QDir(runtime.path() + QStringLiteral("/folimatic"))
+            .entryList({QStringLiteral("trabajo-*")}, QDir::Files);
     }
     void Espia(std::function<void()> accion) {
         espia.setInterval(0);
@@ -74,13 +91,61 @@ protected:
         return QString();
     }
 
+    // At page `pagina` of the run, the scheduler is stopped (SIGSTOP) for
+    // `ms` milliseconds; meanwhile the longest the window went without
+    // handling its events goes into `mayorPausa`.
+    void DetieneEnLaPagina(int pagina, int ms) {
+        const QString texto = QStringLiteral("Imprimiendo %1 de").arg(pagina);
+        Espia([this, texto, ms] {
+            if (detenido.joinable() || !ventana().LabelProgreso->text().startsWith(texto))
+                return;
+            numeroTrabajo = trabajo ? trabajo->Numero() : 0;
+            ASSERT_TRUE(programador->Senal(SIGSTOP));
+            enPausa = true;
+            reloj.restart();
+            ProgramadorPropio* p = programador.get();
+            detenido = std::thread([p, ms, this] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                enPausa = false;
+                p->Senal(SIGCONT);
+            });
+        });
+        latido.setInterval(20);
+        QObject::connect(&latido, &QTimer::timeout, &latido, [this] {
+            if (enPausa)
+                mayorPausa = std::max(mayorPausa, reloj.restart());
+        });
+        latido.start();
+    }
+    void EsperaReanudacion() {
+        if (detenido.joinable())
+            detenido.join();
+        latido.stop();
+    }
+
     const QString cola = QStringLiteral("folimatic-envio");
     std::unique_ptr<ProgramadorPropio> programador;
     TrabajoCups* trabajo = nullptr;
     MyLabel* numero = nullptr;
     QStringList mensajes;
     QTimer espia;
+    QTemporaryDir runtime;
+    QByteArray previo;
+    std::thread detenido;
+    std::atomic<bool> enPausa{false};
+    QElapsedTimer reloj;
+    qint64 mayorPausa = 0;
+    QTimer latido;
+    int numeroTrabajo = 0;
 };
+
+// The words of a system error, which say nothing to the user about a print.
+bool HablaDelSistema(const QString& m) {
+    for (const char* e : {"Success", "Bad file descriptor", "Broken pipe", "Connection reset"})
+        if (m.contains(QLatin1String(e), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 TEST_F(EnvioCups, ElDocumentoCreceEnElProgramadorMientrasSeImprime) {
     Prepara({});
@@ -163,6 +228,103 @@ TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpre
     for (const QString& l : lineas)
         objetos << l.simplified().split(' ')[10];
     EXPECT_EQ(objetos.size(), 1);
+}
+
+TEST_F(EnvioCups, UnProgramadorDetenidoUnosSegundosNoCongelaLaVentanaYLaImpresionTermina) {
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    DetieneEnLaPagina(3, 4000);
+    v.ImprimePliegos(1, 400, 1, true);
+    EsperaReanudacion();
+    EXPECT_GT(mayorPausa, 0) << "the window ran while the scheduler was stopped";
+    EXPECT_LT(mayorPausa, 1000) << "the window stood still while the scheduler was stopped";
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QString pdf = EsperaSalida();
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosDe(pdf), Numeros(1, 400));
+}
+
+TEST_F(EnvioCups, UnProgramadorCalladoMasDelPlazoTerminaLaImpresionConElMotivoEnPalabras) {
+    struct PlazoCorto {
+        int antes = TrabajoCups::plazoSinRespuestaMs;
+        PlazoCorto() { TrabajoCups::plazoSinRespuestaMs = 2000; }
+        ~PlazoCorto() { TrabajoCups::plazoSinRespuestaMs = antes; }
+    } plazo;
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    DetieneEnLaPagina(3, 8000);
+    QElapsedTimer t;
+    t.start();
+    v.ImprimePliegos(1, 400, 1, true);
+    const qint64 duracion = t.elapsed();
+    // The run ended while the scheduler was still stopped.
+    EXPECT_TRUE(enPausa);
+    EXPECT_LT(duracion, 8000);
+    EsperaReanudacion();
+    EXPECT_LT(mayorPausa, 1000);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].contains(TextoIdioma(193))) << mensajes[0].toStdString();
+    EXPECT_FALSE(HablaDelSistema(mensajes[0])) << mensajes[0].toStdString();
+    // Its job is withdrawn once the scheduler answers again: by the request
+    // left waiting, or at the next look, which also takes its record away.
+    ASSERT_GT(numeroTrabajo, 0);
+    retenidos::RetiraHuerfanos();
+    EXPECT_EQ(EstadoDe(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+}
+
+TEST_F(EnvioCups, UnaConsultaRespondidaConUnErrorDelProgramadorNoTerminaLaImpresion) {
+    Prepara({});
+    // The scheduler answers the second question on the job with an error of its own.
+    ProxyCups proxy(programador->Socket(),
+                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ASSERT_TRUE(proxy.Activo());
+    proxy.Falla(IPP_OP_GET_JOB_ATTRIBUTES, IPP_STATUS_ERROR_INTERNAL, 1);
+    // A run slow enough for the job to be asked after on the way.
+    Espia([] { QThread::msleep(2); });
+    const QByteArray servidor = proxy.Socket().toUtf8();
+    cupsSetServer(servidor.constData());
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    v.ImprimePliegos(1, 400, 1, true);
+    EXPECT_EQ(proxy.Falladas(), 1);
+    EXPECT_GT(proxy.Vistas(IPP_OP_GET_JOB_ATTRIBUTES), 2) << "the job was asked after again";
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    const QByteArray propio = programador->Socket().toUtf8();
+    cupsSetServer(propio.constData());
+    const QString pdf = EsperaSalida();
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosDe(pdf), Numeros(1, 400));
+}
+
+TEST_F(EnvioCups, UnaRecargaDelProgramadorDuranteLaImpresionNoDejaElTrabajoRetenido) {
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    Espia([&] {
+        if (numeroTrabajo ||
+            !v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 de")))
+            return;
+        numeroTrabajo = trabajo->Numero();
+        ASSERT_TRUE(programador->Senal(SIGHUP));
+    });
+    v.ImprimePliegos(1, 400, 1, true);
+    ASSERT_GT(numeroTrabajo, 0);
+    for (const QString& m : mensajes)
+        EXPECT_FALSE(HablaDelSistema(m)) << m.toStdString();
+    // Printed whole, or withdrawn: never left held.
+    const int estado = ProgramadorPropio::EsperaFin(cola, numeroTrabajo);
+    EXPECT_NE(estado, IPP_JSTATE_HELD);
+    if (mensajes.isEmpty())
+        EXPECT_EQ(estado, IPP_JSTATE_COMPLETED);
+    else
+        EXPECT_EQ(estado, IPP_JSTATE_CANCELED) << mensajes.join('\n').toStdString();
 }
 
 } // namespace
