@@ -102,7 +102,7 @@ protected:
             numeroTrabajo = trabajo ? trabajo->Numero() : 0;
             ASSERT_TRUE(programador->Senal(SIGSTOP));
             enPausa = true;
-            reloj.restart();
+            reloj.start();
             ProgramadorPropio* p = programador.get();
             detenido = std::thread([p, ms, this] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -111,9 +111,15 @@ protected:
             });
         });
         latido.setInterval(20);
+        // Every gap between two turns of the event loop from the stop on, up to
+        // the first turn after the scheduler goes on again.
         QObject::connect(&latido, &QTimer::timeout, &latido, [this] {
-            if (enPausa)
-                mayorPausa = std::max(mayorPausa, reloj.restart());
+            if (!reloj.isValid() || medido)
+                return;
+            const qint64 ahora = reloj.elapsed();
+            mayorPausa = std::max(mayorPausa, ahora - ultimoLatido);
+            ultimoLatido = ahora;
+            medido = !enPausa;
         });
         latido.start();
     }
@@ -135,6 +141,8 @@ protected:
     std::atomic<bool> enPausa{false};
     QElapsedTimer reloj;
     qint64 mayorPausa = 0;
+    qint64 ultimoLatido = 0;
+    bool medido = false;
     QTimer latido;
     int numeroTrabajo = 0;
 };
@@ -303,24 +311,30 @@ TEST_F(EnvioCups, UnaConsultaRespondidaConUnErrorDelProgramadorNoTerminaLaImpres
 }
 
 TEST_F(EnvioCups, UnaRecargaDelProgramadorDuranteLaImpresionNoDejaElTrabajoRetenido) {
-    Prepara({});
+    // A reload waits two seconds for the requests under way, not thirty.
+    Prepara({QStringLiteral("ReloadTimeout 2")});
     auto& v = ventana();
-    v.Edit10->setText(QStringLiteral("400"));
-    numero->Hasta = 400;
+    v.Edit10->setText(QStringLiteral("1500"));
+    numero->Hasta = 1500;
     Espia([&] {
-        if (numeroTrabajo ||
-            !v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 de")))
+        // Once the document is on its way.
+        if (numeroTrabajo || !trabajo || trabajo->Enviados() == 0)
             return;
         numeroTrabajo = trabajo->Numero();
         ASSERT_TRUE(programador->Senal(SIGHUP));
     });
-    v.ImprimePliegos(1, 400, 1, true);
+    v.ImprimePliegos(1, 1500, 1, true);
     ASSERT_GT(numeroTrabajo, 0);
     for (const QString& m : mensajes)
         EXPECT_FALSE(HablaDelSistema(m)) << m.toStdString();
-    // Printed whole, or withdrawn: never left held.
+    // Printed whole, or withdrawn: never left held. (The test's own questions
+    // wait for the scheduler to be back.)
+    QElapsedTimer t;
+    t.start();
+    while (EstadoDe(cola, numeroTrabajo) == 0 && t.elapsed() < 20000)
+        Espera(100);
     const int estado = ProgramadorPropio::EsperaFin(cola, numeroTrabajo);
-    EXPECT_NE(estado, IPP_JSTATE_HELD);
+    EXPECT_NE(estado, IPP_JSTATE_HELD) << mensajes.join('\n').toStdString();
     if (mensajes.isEmpty())
         EXPECT_EQ(estado, IPP_JSTATE_COMPLETED);
     else
