@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -340,5 +341,60 @@ TEST_F(EnvioCups, UnaRecargaDelProgramadorDuranteLaImpresionNoDejaElTrabajoReten
     else
         EXPECT_EQ(estado, IPP_JSTATE_CANCELED) << mensajes.join('\n').toStdString();
 }
+
+// A command given while the scheduler is stopped is carried out at once, and
+// the job's connections are left to the request that waits: Cancel sends the
+// pages made so far once the scheduler goes on; closing the project (what
+// Close, New and Open do to a run) withdraws the job then.
+class OrdenDuranteLaEspera : public EnvioCups, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OrdenDuranteLaEspera, SeAtiendeEnElActoYElTrabajoAcabaComoPide) {
+    const bool cierra = GetParam();
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    DetieneEnLaPagina(3, 3000);
+    bool dada = false, atendida = false;
+    QTimer orden;
+    orden.setInterval(50);
+    QObject::connect(&orden, &QTimer::timeout, &orden, [&] {
+        if (dada || !enPausa || reloj.elapsed() < 500)
+            return;
+        dada = true;
+        if (cierra)
+            v.DetieneImpresion();
+        else
+            QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+        atendida = enPausa;
+    });
+    orden.start();
+    v.ImprimePliegos(1, 400, 1, true);
+    orden.stop();
+    EsperaReanudacion();
+    ASSERT_TRUE(dada);
+    EXPECT_TRUE(atendida) << "the command waited for the scheduler";
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    ASSERT_GT(numeroTrabajo, 0);
+    const int estado = ProgramadorPropio::EsperaFin(cola, numeroTrabajo);
+    if (cierra) {
+        EXPECT_EQ(estado, IPP_JSTATE_CANCELED);
+        return;
+    }
+    EXPECT_EQ(estado, IPP_JSTATE_COMPLETED);
+    const QString pdf = EsperaSalida();
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    // The sheets numbered before Cancel, in order (a blank page left by the
+    // cancelled sheet is the print loop's own matter).
+    QStringList impresos = NumerosDe(pdf);
+    impresos.removeAll(QString());
+    EXPECT_LT(impresos.size(), 400);
+    EXPECT_EQ(impresos, Numeros(1, static_cast<int>(impresos.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelarOCerrar, OrdenDuranteLaEspera, ::testing::Bool(),
+                         [](const auto& i) {
+                             return std::string(i.param ? "CerrarElProyecto" : "Cancelar");
+                         });
 
 } // namespace
