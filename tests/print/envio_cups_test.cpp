@@ -206,8 +206,9 @@ TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpre
     v.fondoCargado = 1;
     v.IncluirImagen->setChecked(true);
     v.borde_left = v.borde_top = 1000;
-    // On the third page a question stays open for fifteen seconds, the menus
-    // working as usual: the scheduler looks for late jobs every few seconds.
+    // On the third page a question stays open for five seconds, the menus
+    // working as usual. The scheduler looks for late jobs every ten seconds,
+    // and whenever a job comes: one comes after four, past its timeouts.
     bool abierta = false;
     qint64 recibido = 0;
     Espia([&] {
@@ -216,7 +217,15 @@ TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpre
         abierta = true;
         recibido = programador->MayorEnCola();
         QEventLoop pregunta;
-        QTimer::singleShot(15000, &pregunta, &QEventLoop::quit);
+        QTimer::singleShot(4000, &pregunta, [this] {
+            QProcess lp;
+            lp.start(QStringLiteral("lp"),
+                     {QStringLiteral("-h"), programador->Socket(), QStringLiteral("-d"), cola});
+            lp.write("otro trabajo\n");
+            lp.closeWriteChannel();
+            lp.waitForFinished(5000);
+        });
+        QTimer::singleShot(5000, &pregunta, &QEventLoop::quit);
         pregunta.exec();
     });
     v.ImprimePliegos(1, 5, 1, true);
