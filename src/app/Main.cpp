@@ -9,6 +9,7 @@
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
 #include "print/Detener.h"
+#include "print/RetenidosCups.h"
 #include "texts/Textos.h"
 
 #include <QAction>
@@ -341,6 +342,8 @@ void TFFolimatic::FormCreate() {
     resize(1060, 670);
     AjustaAPantalla();
     LeePreferencias();
+    // Print jobs left held by an instance that died are withdrawn, away from the window.
+    retenidos::RetiraHuerfanosEnSegundoPlano();
     NuevoProyecto();
     if (argumentos.size() == 1) {
         rutaPendiente = argumentos.constFirst();

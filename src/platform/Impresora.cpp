@@ -1,5 +1,6 @@
 #include "platform/Impresora.h"
 
+#include "platform/DestinoCups.h"
 #include "platform/Excepciones.h"
 
 #include <QCoreApplication>
@@ -262,15 +263,11 @@ std::vector<PapelImpresora> Impresora::PapelesDe(const QString& impresora) {
 std::optional<MedidasPropias> Impresora::MedidasPropiasDe(const QString& impresora) {
     if (impresora.isEmpty())
         return std::nullopt;
-    const QByteArray nombre = impresora.toUtf8();
-    cups_dest_t* destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nombre.constData(), nullptr);
-    if (!destino)
+    const DestinoCups cola(impresora);
+    if (!cola)
         return std::nullopt;
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destino);
-    if (!info) {
-        cupsFreeDests(1, destino);
-        return std::nullopt;
-    }
+    cups_dest_t* destino = cola.Destino();
+    cups_dinfo_t* info = cola.Info();
     // Lengths in hundredths of a millimetre; a range widens what is taken.
     bool hay = false;
     int anchoMin = 0, anchoMax = 0, altoMin = 0, altoMax = 0;
@@ -326,8 +323,6 @@ std::optional<MedidasPropias> Impresora::MedidasPropiasDe(const QString& impreso
                 suma(menor->first, mayor->first, menor->second, mayor->second);
         }
     }
-    cupsFreeDestInfo(info);
-    cupsFreeDests(1, destino);
     if (!hay)
         return std::nullopt;
 

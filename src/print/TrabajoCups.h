@@ -8,13 +8,25 @@
 // stands still, a byte at a time keeps the request alive. Every step's answer
 // is checked, so a job that CUPS refuses is reported, not taken for printed.
 // Abort withdraws the job from the queue.
+//
+// Every request goes over one of the job's two connections (the document's
+// and the questions'), and while the scheduler does not answer the window goes
+// on: its events are processed, so that it paints and Cancel works. A question
+// that fails is asked again; only a job that the scheduler no longer knows, or
+// a scheduler silent for `plazoSinRespuestaMs`, ends the run. While a request
+// waits, nothing else goes over the job's connections: Printing answers from
+// what is known, and Abort is carried out once the request returns. While the
+// job is held it is recorded (print/RetenidosCups.h), so that a program that
+// dies leaves no job held for ever.
 #include "print/TrabajoImpresion.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <cups/cups.h>
 #include <memory>
 
 class FlujoCups;
+class ConexionCups;
 
 class TrabajoCups : public TrabajoPdf {
 public:
@@ -37,11 +49,22 @@ public:
     qint64 Enviados() const;
 
     static constexpr int intervaloMs = 100;
+    // How long the scheduler may leave a request of the job unanswered (or
+    // answer every question with an error) before the run ends.
+    static inline int plazoSinRespuestaMs = 60000;
 
 private:
     // Asks the queue whether the job still waits for its pages; false when it
-    // was cancelled, aborted or removed (the reason is recorded).
+    // was cancelled, aborted or removed, or the scheduler went silent (the
+    // reason is recorded). A question that fails is asked again next time.
     bool SigueEnCola();
+    // The job's state, asked until the scheduler answers (at most
+    // `plazoSinRespuestaMs`); false, with the reason recorded, when it never
+    // answers or the job was withdrawn.
+    bool EsperaEstado(int& estado);
+    // Withdraws the job, asking until the scheduler answers: false when it
+    // never does (the job's record stays, to be withdrawn later).
+    bool Cancela();
     // Closes the job's connection and forgets its document stream.
     void SueltaFlujo();
     // Withdraws the job from the queue, if there is one.
@@ -50,8 +73,13 @@ private:
     // `motivo` is a copy: it may be the stream's own text, freed on withdrawal.
     [[noreturn]] void Falla(QString motivo);
 
-    struct Destino; // the queue as CUPS describes it
+    struct Destino; // the queue as CUPS describes it, and the job's connections
     std::unique_ptr<Destino> destino;
+    QByteArray servidor; // the scheduler of the job
+    int puerto = 0;
+    int ocupado = 0;               // requests of the job waiting for the scheduler
+    bool retiroPendiente = false;  // Abort came while a request was waiting
+    QElapsedTimer ultimaRespuesta; // since the scheduler last answered a question
     QString impresora;
     QString titulo;
     QString papel;                    // the queue's name of the paper ("media")
@@ -67,6 +95,23 @@ private:
 // the scheduler's own `mensaje` (job-state-message) when that is a sentence
 // too. Other states give `mensaje` unchanged.
 QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje);
+
+// The scheduler's word on job `numero`, asked over `conexion`.
+struct RespuestaTrabajo {
+    enum Tipo {
+        Estado,       // the job's state is `estado` (IPP_JSTATE_*)
+        NoExiste,     // the scheduler does not know the job
+        Error,        // the scheduler answered with an error
+        SinRespuesta, // no answer: the connection failed or timed out
+    };
+    Tipo tipo = SinRespuesta;
+    int estado = 0;
+    QString motivo; // in words, for a job withdrawn or unknown, or an error
+};
+RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero);
+// Cancels job `numero` over `conexion`: true when the scheduler answered that
+// it is withdrawn, or ended, or unknown.
+bool CancelaTrabajo(http_t* conexion, int numero);
 
 // What a printer offers for copies: several copies at once, and collated copies.
 struct CapacidadesCopias {

@@ -203,6 +203,8 @@ constexpr Par ListaES[] = {
     {192, u"El trabajo de impresión %1 ya no está en la cola de impresión."},
     // A number of sheets beyond the range a run takes (%1 to %2).
     {193, u"La cantidad de pliegos es demasiado grande: debe estar entre %1 y %2."},
+    {194, u"El sistema de impresión dejó de responder."},
+    {195, u"El sistema de impresión cerró la conexión."},
 };
 
 // English.
@@ -391,6 +393,8 @@ constexpr Par ListaEN[] = {
     {191, u"Print job %1 was aborted by the print system."},
     {192, u"Print job %1 is no longer in the print queue."},
     {193, u"The number of pages is too large: it must be between %1 and %2."},
+    {194, u"The print system stopped answering."},
+    {195, u"The print system closed the connection."},
 };
 
 // French.
@@ -578,6 +582,8 @@ constexpr Par ListaFR[] = {
     {191, u"La tâche d’impression %1 a été interrompue par le système d’impression."},
     {192, u"La tâche d’impression %1 n’est plus dans la file d’impression."},
     {193, u"Le nombre de pages est trop grand : il doit être compris entre %1 et %2."},
+    {194, u"Le système d’impression ne répond plus."},
+    {195, u"Le système d’impression a fermé la connexion."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

@@ -110,6 +110,13 @@ public:
 
     // Empty when the scheduler runs; else why it does not.
     const QString& Error() const { return error; }
+    // The socket it listens on.
+    const QString& Socket() const { return socket; }
+    // Sends the scheduler a signal (SIGSTOP, SIGCONT, SIGHUP).
+    bool Senal(int senal) {
+        return cupsd.state() == QProcess::Running &&
+               ::kill(static_cast<pid_t>(cupsd.processId()), senal) == 0;
+    }
 
     // A queue that prints nothing: its jobs' documents stay in the spool.
     bool CreaCola(const QString& nombre) {

@@ -1,0 +1,213 @@
+#include "print/RetenidosCups.h"
+
+#include "platform/Sistema.h"
+#include "print/TrabajoCups.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QSaveFile>
+#include <QSet>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace retenidos {
+namespace {
+
+std::mutex bloqueo;
+QSet<QString> abiertos; // the records of the jobs this process has open
+
+// When process `pid` started (clock ticks after boot), as /proc tells; empty
+// when there is no such process.
+QByteArray InicioDe(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray linea = f.readAll();
+    // The command's name may hold spaces and parentheses: the fields that
+    // follow it start after its last parenthesis.
+    const qsizetype fin = linea.lastIndexOf(')');
+    if (fin < 0)
+        return {};
+    const QList<QByteArray> campos = linea.mid(fin + 1).simplified().split(' ');
+    // Field 22 of the line, the start time, is the 20th after the name.
+    return campos.size() > 19 ? campos[19] : QByteArray();
+}
+
+const QByteArray& MiInicio() {
+    static const QByteArray inicio = InicioDe(::getpid());
+    return inicio;
+}
+
+bool Vive(qint64 pid, const QByteArray& inicio) {
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    return !inicio.isEmpty() && InicioDe(pid) == inicio;
+}
+
+QString Ruta(const QString& servidor, int puerto, int numero) {
+    const QByteArray clave =
+        QCryptographicHash::hash((servidor + QLatin1Char(':') + QString::number(puerto)).toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
+    return Carpeta() + QStringLiteral("/trabajo-%1-%2-%3")
+                           .arg(::getpid())
+                           .arg(QString::fromLatin1(clave))
+                           .arg(numero);
+}
+
+struct Registro {
+    QString ruta;
+    QString servidor;
+    int puerto = 0;
+    int numero = 0;
+    qint64 pid = 0;
+    QByteArray inicio;
+};
+
+bool Lee(const QString& ruta, Registro& r) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 4096)
+        return false;
+    r.ruta = ruta;
+    const QList<QByteArray> lineas = f.readAll().split('\n');
+    for (const QByteArray& l : lineas) {
+        const qsizetype igual = l.indexOf('=');
+        if (igual <= 0)
+            continue;
+        const QByteArray clave = l.left(igual), valor = l.mid(igual + 1);
+        if (clave == "servidor")
+            r.servidor = QString::fromUtf8(valor);
+        else if (clave == "puerto")
+            r.puerto = valor.toInt();
+        else if (clave == "trabajo")
+            r.numero = valor.toInt();
+        else if (clave == "pid")
+            r.pid = valor.toLongLong();
+        else if (clave == "inicio")
+            r.inicio = valor;
+    }
+    return !r.servidor.isEmpty() && r.numero > 0;
+}
+
+// The records that no running process has open.
+QList<Registro> Huerfanos() {
+    QList<Registro> lista;
+    const QDir carpeta(Carpeta());
+    const QStringList nombres =
+        carpeta.entryList({QStringLiteral("trabajo-*")}, QDir::Files, QDir::Name);
+    std::lock_guard<std::mutex> g(bloqueo);
+    for (const QString& nombre : nombres) {
+        Registro r;
+        const QString ruta = carpeta.filePath(nombre);
+        // A record being written (its temporary file) or not one of ours.
+        if (nombre.contains(QLatin1Char('.')) || !Lee(ruta, r))
+            continue;
+        const bool mio = r.pid == ::getpid() && r.inicio == MiInicio();
+        if (mio ? abiertos.contains(ruta) : Vive(r.pid, r.inicio))
+            continue;
+        lista << r;
+    }
+    return lista;
+}
+
+enum class Resultado { Queda, Resuelto, Retirado };
+
+// Withdraws the job of `r` over `conexion`, if the scheduler still holds it.
+Resultado Retira(http_t* conexion, const Registro& r) {
+    const RespuestaTrabajo estado = ConsultaTrabajo(conexion, r.numero);
+    if (estado.tipo == RespuestaTrabajo::NoExiste)
+        return Resultado::Resuelto;
+    if (estado.tipo != RespuestaTrabajo::Estado)
+        return Resultado::Queda;
+    // A job already released prints: it is not ours to stop.
+    if (estado.estado != IPP_JSTATE_HELD)
+        return Resultado::Resuelto;
+    return CancelaTrabajo(conexion, r.numero) ? Resultado::Retirado : Resultado::Queda;
+}
+
+} // namespace
+
+QString Carpeta() {
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString carpeta = !base.isEmpty() && QDir::isAbsolutePath(base)
+                          ? QDir::cleanPath(base) + QStringLiteral("/folimatic")
+                          : plataforma::CarpetaConfiguracion() + QStringLiteral("/trabajos");
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
+bool Anota(const QString& servidor, int puerto, int numero) {
+    const QString ruta = Ruta(servidor, puerto, numero);
+    QSaveFile f(ruta);
+    const QByteArray texto =
+        "servidor=" + servidor.toUtf8() + "\npuerto=" + QByteArray::number(puerto) +
+        "\ntrabajo=" + QByteArray::number(numero) + "\npid=" + QByteArray::number(::getpid()) +
+        "\ninicio=" + MiInicio() + '\n';
+    std::lock_guard<std::mutex> g(bloqueo);
+    abiertos.insert(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size() && f.commit();
+}
+
+void Suelta(const QString& servidor, int puerto, int numero) {
+    std::lock_guard<std::mutex> g(bloqueo);
+    abiertos.remove(Ruta(servidor, puerto, numero));
+}
+
+void Olvida(const QString& servidor, int puerto, int numero) {
+    const QString ruta = Ruta(servidor, puerto, numero);
+    std::lock_guard<std::mutex> g(bloqueo);
+    abiertos.remove(ruta);
+    QFile::remove(ruta);
+}
+
+int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
+    int retirados = 0;
+    QHash<QString, http_t*> propias; // a connection for each other scheduler
+    for (const Registro& r : Huerfanos()) {
+        http_t* h = nullptr;
+        if (conexion) {
+            if (r.servidor != servidor || r.puerto != puerto)
+                continue; // left to the look at start-up
+            h = conexion;
+        } else {
+            const QString clave = r.servidor + QLatin1Char(':') + QString::number(r.puerto);
+            if (!propias.contains(clave)) {
+                const QByteArray nombre = r.servidor.toUtf8();
+                http_t* nueva = httpConnect2(nombre.constData(), r.puerto, nullptr, AF_UNSPEC,
+                                             cupsEncryption(), 1, 5000, nullptr);
+                // A scheduler that does not answer keeps its records for later.
+                if (nueva)
+                    httpSetTimeout(nueva, 10.0, nullptr, nullptr);
+                propias.insert(clave, nueva);
+            }
+            h = propias.value(clave);
+        }
+        const Resultado resultado = h ? Retira(h, r) : Resultado::Queda;
+        if (resultado == Resultado::Queda)
+            continue;
+        QFile::remove(r.ruta);
+        retirados += resultado == Resultado::Retirado;
+    }
+    for (http_t* h : std::as_const(propias))
+        if (h)
+            httpClose(h);
+    return retirados;
+}
+
+void RetiraHuerfanosEnSegundoPlano() {
+    if (Huerfanos().isEmpty())
+        return;
+    std::thread([] { RetiraHuerfanos(); }).detach();
+}
+
+} // namespace retenidos
