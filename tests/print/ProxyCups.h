@@ -209,6 +209,8 @@ private:
             }
             if (::poll(fds.data(), fds.size(), 1000) <= 0)
                 continue;
+            // Only the connections polled above have their events in `fds`.
+            const size_t sondeadas = conexiones.size();
             if (fds[1].revents & POLLIN) {
                 const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
                 const int servidor = cliente >= 0 ? Conecta() : -1;
@@ -218,7 +220,7 @@ private:
                     ::close(cliente);
             }
             std::vector<bool> cierra(conexiones.size(), false);
-            for (size_t i = 0; i < conexiones.size(); ++i) {
+            for (size_t i = 0; i < sondeadas; ++i) {
                 Conexion& c = conexiones[i];
                 const short deCliente = fds[2 + 2 * i].revents, deServidor = fds[3 + 2 * i].revents;
                 if (deServidor & (POLLIN | POLLHUP | POLLERR)) {
