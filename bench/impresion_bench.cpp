@@ -115,62 +115,61 @@ void Informa(benchmark::State& state, const char* nombre, int n, double valor) {
 // pictures, the same background and logo objects on every page) without the
 // program.
 
-// A black-and-white picture as one bit per pixel (colour 0 black, 1 white).
-QImage UnBit(const QImage& rgb) {
-    QImage m(rgb.size(), QImage::Format_Mono);
+// Black-and-white pictures are made straight in one bit per pixel, as the
+// program prints them: colour 0 black, colour 1 white, the bits past a row's
+// last pixel left 0.
+QImage UnBit(int ancho, int alto) {
+    QImage m(ancho, alto, QImage::Format_Mono);
     m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     m.fill(0);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* o = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        uchar* d = m.scanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((o[x] & 0xFFFFFF) == 0xFFFFFF)
-                d[x >> 3] |= uchar(0x80 >> (x & 7));
-    }
     return m;
 }
 
+// The barcode's first row of zint's pixels (all its rows are the same), the
+// picture stretched over the label's box.
 QImage Barras(int simbologia, const QByteArray& texto) {
     zint_symbol* s = ZBarcode_Create();
     s->symbology = simbologia;
     s->scale = 2;
     s->show_hrt = 0;
-    QImage img;
+    QImage fila;
     if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(texto.constData()),
                         texto.size()) < ZINT_ERROR &&
         ZBarcode_Buffer(s, 0) == 0) {
-        const int w = s->bitmap_width, h = s->bitmap_height;
-        img = QImage(w, h, QImage::Format_RGB32);
-        uchar* bits = img.bits();
-        const qsizetype porLinea = img.bytesPerLine();
-        for (int y = 0; y < h; ++y) {
-            auto* linea = reinterpret_cast<QRgb*>(bits + y * porLinea);
-            const unsigned char* p = s->bitmap + std::size_t(y) * w * 3;
-            for (int x = 0; x < w; ++x, p += 3)
-                linea[x] = qRgb(p[0], p[1], p[2]);
-        }
+        fila = UnBit(s->bitmap_width, 1);
+        uchar* d = fila.scanLine(0);
+        const unsigned char* p = s->bitmap;
+        for (int x = 0; x < s->bitmap_width; ++x, p += 3)
+            if (p[0] == 0xFF)
+                d[x >> 3] |= uchar(0x80 >> (x & 7));
     }
     ZBarcode_Delete(s);
-    // The rows of a barcode are all the same: one of them, stretched, prints it.
-    return img.isNull() ? img : UnBit(img.copy(0, 0, img.width(), 1));
+    return fila;
 }
 
-QImage CodigoQR(const QByteArray& texto, int escala) {
+// The QR code at the smallest whole module size whose picture, a module of
+// white border on each side, reaches the label's width, as the program makes it.
+QImage CodigoQR(const QByteArray& texto, int anchoEtiqueta) {
     QRcode* q = QRcode_encodeString(texto.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (!q)
         return {};
-    const int lado = (q->width + 2) * escala;
-    QImage img(lado, lado, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    for (int y = 0; y < q->width; ++y)
-        for (int x = 0; x < q->width; ++x)
-            if (q->data[y * q->width + x] & 1)
-                for (int dy = 0; dy < escala; ++dy)
-                    std::fill_n(reinterpret_cast<QRgb*>(img.scanLine((y + 1) * escala + dy)) +
-                                    (x + 1) * escala,
-                                escala, qRgb(0, 0, 0));
+    const int modulos = q->width + 2;
+    const int escala = std::max(1, (anchoEtiqueta + modulos - 1) / modulos);
+    const int lado = modulos * escala;
+    QImage img = UnBit(lado, lado);
+    for (int y = 0; y < lado; ++y) {
+        const int my = y / escala - 1;
+        uchar* d = img.scanLine(y);
+        for (int x = 0; x < lado; ++x) {
+            const int mx = x / escala - 1;
+            const bool oscuro = my >= 0 && my < q->width && mx >= 0 && mx < q->width &&
+                                (q->data[my * q->width + mx] & 1);
+            if (!oscuro)
+                d[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
     QRcode_free(q);
-    return UnBit(img);
+    return img;
 }
 
 // One run: elapsed and processor ms, peak MB.
@@ -182,7 +181,10 @@ struct Corrida {
 // The floor: the run's PDF content drawn without the program.
 class Suelo {
 public:
-    Suelo() { pdf = carpeta.filePath(QStringLiteral("suelo.pdf")); }
+    // `anchoQR`: the QR label's width in screen pixels, which sizes its picture.
+    explicit Suelo(int anchoQR) : anchoQR(anchoQR) {
+        pdf = carpeta.filePath(QStringLiteral("suelo.pdf"));
+    }
     Corrida Corre(int n) {
         // Its pictures live for its run only, as the program's do not live
         // in the floor's.
@@ -221,7 +223,7 @@ public:
                     Barras(BARCODE_CODE39,
                            QByteArrayLiteral("K") + QByteArray::number(i).rightJustified(6, '0')));
                 p.drawImage(QRectF(132 * mm, 38 * mm, 30 * mm, 30 * mm),
-                            CodigoQR(TextoQR(i).toUtf8(), 3));
+                            CodigoQR(TextoQR(i).toUtf8(), anchoQR));
                 p.setRenderHint(QPainter::LosslessImageRendering, false);
                 p.drawImage(QRectF(132 * mm, 150 * mm, 45 * mm, 30 * mm),
                             logos[std::min(i, 4) - 1]);
@@ -232,6 +234,7 @@ public:
     QString pdf;
 
 private:
+    int anchoQR;
     QTemporaryDir carpeta;
 };
 
@@ -285,6 +288,7 @@ public:
             b->resize(v.MmAPxX(ancho), v.MmAPxY(22));
         }
         MyLabel* qr = pon(etQRVariable, v.MmAPxX(132), v.MmAPxY(38));
+        anchoQR = qr->width();
         MyLabel* texto = pon(etTextoVariable, v.MmAPxX(16), v.MmAPxY(142));
         for (int i = 1; i <= n; ++i) {
             qr->vData.push_back(TextoQR(i));
@@ -315,6 +319,7 @@ public:
         return {t.nsecsElapsed() / 1e6, MsCpu() - cpu0, PicoMb(), inicio};
     }
     QString pdf;
+    int anchoQR = 0;
 
 private:
     int n;
@@ -325,8 +330,8 @@ private:
 // The run against its floor, both in each repetition.
 void BM_ImprimePliegos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Suelo suelo;
     Programa programa(n);
+    Suelo suelo(programa.anchoQR);
     for (auto _ : state) {
         const Corrida s = suelo.Corre(n);
         const Corrida c = programa.Corre();
@@ -339,6 +344,15 @@ void BM_ImprimePliegos(benchmark::State& state) {
         Informa(state, "cpu_ms_per_sheet", n, c.cpu);
         Informa(state, "floor_ms_per_sheet", n, s.ms);
         Informa(state, "floor_cpu_ms_per_sheet", n, s.cpu);
+        // Both documents kept for a look (pdfimages -list, pdftotext, zbarimg).
+        if (const QString carpeta = qEnvironmentVariable("FOLIMATIC_BENCH_PDF");
+            !carpeta.isEmpty()) {
+            const QString nombre = QStringLiteral("/%1-%2.pdf").arg(n);
+            QFile::remove(carpeta + nombre.arg(QStringLiteral("floor")));
+            QFile::remove(carpeta + nombre.arg(QStringLiteral("run")));
+            QFile::copy(suelo.pdf, carpeta + nombre.arg(QStringLiteral("floor")));
+            QFile::copy(programa.pdf, carpeta + nombre.arg(QStringLiteral("run")));
+        }
         state.counters["vs_floor"] = c.ms / s.ms;
         state.counters["cpu_vs_floor"] = c.cpu / s.cpu;
         Informa(state, "KB_per_sheet", n, QFileInfo(programa.pdf).size() / 1024.0);
