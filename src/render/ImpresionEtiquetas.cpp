@@ -87,6 +87,8 @@ int AlturaAjustada(int inicial, int objetivo, const std::function<int(int)>& anc
     // The height found for the text before is mostly the answer again: when
     // it and its neighbour bracket the target, widths growing with the height
     // tell on which side of it the first height lies without measuring it.
+    if (pista > minimo && pista <= p0 && w(pista) > objetivo && w(pista - 1) < objetivo)
+        return pista;
     if (pista >= minimo && pista < p0 && w(pista) <= objetivo && w(pista + 1) > objetivo)
         return w(pista) < objetivo ? pista + 1 : pista;
     if (pista > p0 && pista <= maximo && w(pista) >= objetivo && w(pista - 1) < objetivo)
