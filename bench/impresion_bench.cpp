@@ -25,11 +25,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -332,6 +338,8 @@ void BM_ImprimePliegos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Programa programa(n);
     Suelo suelo(programa.anchoQR);
+    // Where the window stands: "offscreen" or "xcb" (an X display).
+    state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
         const Corrida s = suelo.Corre(n);
         const Corrida c = programa.Corre();
@@ -391,11 +399,75 @@ void BM_MemoriaImprimePliegos(benchmark::State& state) {
     }
 }
 
-// The machine is shared: the median of the repetitions is the figure.
+namespace {
+
+// The same comparison with the window on an X display: this program again,
+// in a virtual X server (Xvfb) and on Qt's xcb platform, asked for
+// BM_ImprimePliegos at n sheets; its medians (and smallest ratio) reported
+// here. Run and floor still share each repetition of that process.
+void BM_ImprimePliegosEnX(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+        state.SkipWithError("xvfb-run is not installed (package xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        entorno.remove(QStringLiteral("FOLIMATIC_BENCH_PDF"));
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::SeparateChannels);
+        hijo.start(QStringLiteral("xvfb-run"),
+                   {QStringLiteral("-a"), QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1600x1000x24"),
+                    QCoreApplication::applicationFilePath(),
+                    QStringLiteral("--benchmark_filter=^BM_ImprimePliegos/%1/").arg(n),
+                    QStringLiteral("--benchmark_format=json")});
+        if (!hijo.waitForFinished(15 * 60 * 1000) || hijo.exitCode() != 0) {
+            state.SkipWithError(
+                ("the run on Xvfb failed: " + hijo.readAllStandardError().right(400).toStdString())
+                    .c_str());
+            return;
+        }
+        const QJsonArray resultados =
+            QJsonDocument::fromJson(hijo.readAllStandardOutput()).object()[u"benchmarks"].toArray();
+        bool visto = false;
+        for (const QJsonValue& v : resultados) {
+            const QJsonObject r = v.toObject();
+            const QString agregado = r[u"aggregate_name"].toString();
+            if (agregado == u"median") {
+                visto = true;
+                state.SetLabel(r[u"label"].toString().toStdString());
+                state.SetIterationTime(r[u"real_time"].toDouble() / 1000);
+                for (const char* clave :
+                     {"ms_per_sheet", "floor_ms_per_sheet", "vs_floor", "cpu_ms_per_sheet",
+                      "floor_cpu_ms_per_sheet", "cpu_vs_floor", "KB_per_sheet", "peak_MB"})
+                    state.counters[clave] = r[QLatin1String(clave)].toDouble();
+            } else if (agregado == u"min") {
+                state.counters["min_vs_floor"] = r[u"vs_floor"].toDouble();
+            }
+        }
+        if (!visto) {
+            state.SkipWithError("the run on Xvfb reported nothing");
+            return;
+        }
+    }
+}
+
+double Menor(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+} // namespace
+
+// The machine is shared: the median of the repetitions is the figure (the
+// median of the per-repetition ratios for vs_floor); "min" beside it.
 BENCHMARK(BM_ImprimePliegos)
     ->Arg(1000)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Menor)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -403,6 +475,13 @@ BENCHMARK(BM_ImprimePliegos)
     ->Arg(10000)
     ->Iterations(1)
     ->Repetitions(3)
+    ->ComputeStatistics("min", Menor)
     ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImprimePliegosEnX)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
