@@ -1,18 +1,25 @@
 // A print run of N A4 sheets with six labels (a number, a Code 128, a Code 39,
 // a QR code of about 40 bytes, a variable text and a variable image) over a
 // 150-dpi A4 background picture, into a PDF file, against its floor:
-//   the program's own run (ImprimePliegos on an offscreen window, the job a
+//   the program's own run (ImprimePliegos on the window, the job a
 //     PDF file drawn through the same page renderer);
 //   the floor, the same page drawn straight with QPdfWriter, libzint and
-//     libqrencode in a plain loop.
+//     libqrencode in a plain loop: the same PDF objects (the barcodes as one
+//     row and the QR code as a 1-bit picture of the size the program prints,
+//     each made straight in one bit per pixel), about the same bytes a sheet.
 // BM_ImprimePliegos runs both in each repetition, the floor first, so that
 // the load of the (shared) machine weighs on both alike; the median of the
 // repetitions is the figure. Counters: elapsed and processor ms per sheet of
 // the run and of the floor and their ratio (vs_floor, cpu_vs_floor), KB of
 // PDF per sheet (the background once included) and the process's peak memory
 // during the run and during the floor.
+// The window is offscreen; BM_ImprimePliegosEnX makes the same comparison
+// with it on an X display (this program again, in Xvfb on Qt's xcb platform),
+// where painting the window costs what it costs on a desktop.
 // BM_MemoriaImprimePliegos: the run once at 100,000 sheets, for its memory,
 // first of all the benchmarks.
+// FOLIMATIC_BENCH_PDF=<folder> keeps both documents of the last repetition
+// there (pdfimages -list, pdftotext and zbarimg show them alike).
 #include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "model/MyLabel.h"
