@@ -61,6 +61,32 @@ std::unique_ptr<TrabajoImpresion> TrabajoDeLaImpresora() {
     return std::make_unique<TrabajoCups>(nombre, pagina, qp.resolution());
 }
 
+// The job of a run, named after the project and begun, on the printer chosen
+// again (a printer that went away fails here) or from the window's job maker.
+std::unique_ptr<TrabajoImpresion> AbreTrabajo(TFFolimatic& ventana) {
+    auto& impresora = plataforma::Printer();
+    const QString titulo = ventana.NombreProyecto();
+    const bool propio = static_cast<bool>(ventana.fabricaTrabajo);
+    if (!propio) {
+        if (const int indice = impresora.PrinterIndex(); indice >= 0)
+            impresora.SetPrinterIndex(indice);
+        impresora.NombreActual();
+        impresora.qprinter().setDocName(titulo);
+    }
+    std::unique_ptr<TrabajoImpresion> trabajo =
+        propio ? ventana.fabricaTrabajo() : TrabajoDeLaImpresora();
+    if (impresora.Printing())
+        impresora.Abort();
+    // The copies are printed as pages: the printer prints the job once.
+    if (!propio)
+        impresora.qprinter().setCopyCount(1);
+
+    trabajo->BeginDoc(titulo);
+    if (!trabajo->Printing())
+        throw Exception(TextoIdioma(110) + QStringLiteral("\n\n") + TextoUltimoError());
+    return trabajo;
+}
+
 // Every way out of the run enables the Print command and the side panel again.
 class ControlesDeImpresion {
 public:
@@ -100,16 +126,19 @@ private:
 
 // The progress panel, shown for the run; its caption comes back afterwards.
 // It keeps the size of its longest text, so that a new text repaints the
-// panel alone and not the sheet and the scroll bars around it.
+// panel alone and not the sheet and the scroll bars around it. The text
+// follows the pages at the pace of the eye: it is set on the first page, then
+// at most every tenth of a second and on the last page, so that the message
+// loop that runs before every page does not repaint it each time.
 class PanelDeProgreso {
 public:
-    PanelDeProgreso(TFFolimatic& v, const QString& textoMasLargo)
-        : ventana(v), previo(v.LabelProgreso->text()), minimo(v.PProgress->minimumSize()),
-          maximo(v.PProgress->maximumSize()), minimoTexto(v.LabelProgreso->minimumSize()),
-          maximoTexto(v.LabelProgreso->maximumSize()) {
+    PanelDeProgreso(TFFolimatic& v, const QString& total)
+        : ventana(v), total(total), previo(v.LabelProgreso->text()),
+          minimo(v.PProgress->minimumSize()), maximo(v.PProgress->maximumSize()),
+          minimoTexto(v.LabelProgreso->minimumSize()), maximoTexto(v.LabelProgreso->maximumSize()) {
         // Sized from the longest text itself, not from the label's present
         // size: a panel that was never shown has not been laid out yet.
-        ventana.LabelProgreso->setText(textoMasLargo);
+        ventana.LabelProgreso->setText(Texto(QString(total.size() + 1, QLatin1Char('8'))));
         ventana.LabelProgreso->setMinimumSize(0, 0);
         ventana.LabelProgreso->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         ventana.LabelProgreso->setFixedSize(ventana.LabelProgreso->sizeHint());
@@ -130,12 +159,25 @@ public:
         ventana.LabelProgreso->setMaximumSize(maximoTexto);
         ventana.LabelProgreso->setText(previo);
     }
-    void Muestra(const QString& texto) { ventana.LabelProgreso->setText(texto); }
+    // Page `k` of the run is next; `ultima` when it is the run's last.
+    void Muestra(std::int64_t k, bool ultima) {
+        if (reloj.isValid() && !ultima && reloj.elapsed() < 100)
+            return;
+        reloj.start();
+        ventana.LabelProgreso->setText(Texto(QString::number(k)));
+    }
 
 private:
+    QString Texto(const QString& k) const {
+        return TextoIdioma(117) + QLatin1Char(' ') + k + QLatin1Char(' ') + TextoIdioma(118) +
+               QLatin1Char(' ') + total;
+    }
+
     TFFolimatic& ventana;
+    QString total;
     QString previo;
     QSize minimo, maximo, minimoTexto, maximoTexto;
+    QElapsedTimer reloj;
 };
 
 // The sheet on screen follows the printed labels at the pace of the eye: its
@@ -193,6 +235,93 @@ public:
 
 private:
     TFFolimatic& ventana;
+};
+
+// The pages of a run on its open job: the range's sheets in passes, each
+// sheet in copies, each copy on a page of its own. Before each page the
+// message loop runs (Cancel, Close, the screen) and the run makes its one
+// stop test; a page once started gets its background and its labels with no
+// message loop in between, so that a cancelled run leaves no page without its
+// numbers.
+class PaginasDeLaCorrida {
+public:
+    PaginasDeLaCorrida(TFFolimatic& v, TrabajoImpresion& t, PanelDeProgreso& p, HojaEnPantalla& h,
+                       ImpresorDIB* f)
+        : ventana(v), trabajo(t), progreso(p), hoja(h), fondo(f) {}
+
+    // Sheets `primero` to `ultimo`, `pasadas` times over, `copias` pages each;
+    // whether a page was made.
+    bool Imprime(std::int32_t primero, std::int32_t ultimo, std::int32_t pasadas,
+                 std::int32_t copias) {
+        const std::int64_t pliegos =
+            std::max<std::int64_t>(0, std::int64_t{ultimo} - std::int64_t{primero} + 1);
+        ultima = pliegos * copias * pasadas;
+        primerPliego = primero;
+        for (std::int32_t pasada = 0; pasada < pasadas; ++pasada)
+            for (std::int64_t pliego = primero; pliego <= ultimo; ++pliego) {
+                if (!ImprimeCopias(copias, pliego == primero))
+                    return hecha;
+                ventana.SiguientePliego();
+            }
+        return hecha;
+    }
+
+private:
+    // The copies of the sheet the labels stand on; the first sheet of a pass
+    // first sets them on it. False once the run stops.
+    bool ImprimeCopias(std::int32_t copias, bool inicioDePasada) {
+        for (std::int32_t copia = 0; copia < copias; ++copia) {
+            if (!Sigue())
+                return false;
+            if (inicioDePasada && copia == 0)
+                AlPrimerPliego();
+            if (hecha)
+                trabajo.NewPage();
+            if (fondo)
+                fondo->Imprime();
+            ventana.ImprimeEtiquetas();
+            hecha = true;
+            ++k;
+        }
+        return true;
+    }
+
+    // The stop test, before page k: the message loop runs, then the run goes
+    // on while it was not stopped and its job is open. A job that was lost
+    // ends the run with its reason; a job withdrawn by a command that closed
+    // the project (DetieneImpresion) ends it quietly.
+    bool Sigue() {
+        progreso.Muestra(k, k == ultima);
+        hoja.MensajesPendientes();
+        if (DetenerActivo())
+            return false;
+        if (trabajo.Printing())
+            return true;
+        if (trabajo.Perdido())
+            throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
+        return false;
+    }
+
+    // Every pass starts again at the range's first sheet.
+    void AlPrimerPliego() {
+        const std::int64_t n = primerPliego;
+        for (MyLabel* e : ventana.label_vector) {
+            if (e->Tipo <= etCode128)
+                e->ValorActual = ValorEnPliego(e->Desde, e->Incremento, primerPliego);
+            else if (e->vData.size() >= static_cast<std::uint64_t>(n))
+                e->SeleccionaItem(static_cast<std::uint64_t>(n - 1));
+        }
+    }
+
+    TFFolimatic& ventana;
+    TrabajoImpresion& trabajo;
+    PanelDeProgreso& progreso;
+    HojaEnPantalla& hoja;
+    ImpresorDIB* fondo;
+    std::int64_t k = 1;      // the run's next page
+    std::int64_t ultima = 0; // the run's last page
+    std::int32_t primerPliego = 1;
+    bool hecha = false;
 };
 
 } // namespace
@@ -276,37 +405,13 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
     std::unique_ptr<TrabajoImpresion> trabajo;
     QString mensaje;
     try {
-        // The printer chosen again (a printer that went away fails here), and
-        // the job named after the project.
-        auto& impresora = plataforma::Printer();
-        const QString titulo = NombreProyecto();
-        if (!fabricaTrabajo) {
-            if (const int indice = impresora.PrinterIndex(); indice >= 0)
-                impresora.SetPrinterIndex(indice);
-            impresora.NombreActual();
-            impresora.qprinter().setDocName(titulo);
-        }
-        trabajo = fabricaTrabajo ? fabricaTrabajo() : TrabajoDeLaImpresora();
-        if (impresora.Printing())
-            impresora.Abort();
-        // The copies are printed as pages: the printer prints the job once.
-        if (!fabricaTrabajo)
-            impresora.qprinter().setCopyCount(1);
-
-        trabajo->BeginDoc(titulo);
-        if (!trabajo->Printing())
-            throw Exception(TextoIdioma(110) + QStringLiteral("\n\n") + TextoUltimoError());
+        trabajo = AbreTrabajo(*this);
 
         CacheImpresion cache;
         RegistroTrabajo registro(*this, trabajo.get(), &cache);
         // Copies × the job's sheets, whatever the range.
-        const QString total =
-            Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos));
-        auto textoProgreso = [&total](const QString& k) {
-            return TextoIdioma(117) + QLatin1Char(' ') + k + QLatin1Char(' ') + TextoIdioma(118) +
-                   QLatin1Char(' ') + total;
-        };
-        PanelDeProgreso progreso(*this, textoProgreso(QString(total.size() + 1, QLatin1Char('8'))));
+        PanelDeProgreso progreso(
+            *this, Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos)));
         EtiquetasDeshabilitadas etiquetas(*this);
         HojaEnPantalla hoja(*this, cache);
         std::unique_ptr<ImpresorDIB> fondo;
@@ -315,79 +420,8 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
             fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
         }
 
-        // The run goes on while its job is open. A job that was lost ends the
-        // run with its reason; a job withdrawn by a command that closed the
-        // project (DetieneImpresion) ends it quietly.
-        auto sigue = [&trabajo] {
-            if (trabajo->Printing())
-                return true;
-            if (trabajo->Perdido())
-                throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
-            return false;
-        };
-
-        std::int64_t k = 1;
-        bool paginaImpresa = false;
-        bool algoImpreso = false;
-        bool retirado = false;
-        for (std::int32_t pasada = 0; pasada < pasadas; ++pasada) {
-            if (DetenerActivo() || !sigue())
-                break;
-            // Every pass starts again at the range's first sheet.
-            for (MyLabel* e : label_vector) {
-                if (e->Tipo <= etCode128)
-                    e->ValorActual = ValorEnPliego(e->Desde, e->Incremento, primerPliego);
-                else if (e->vData.size() >=
-                         static_cast<std::uint64_t>(static_cast<std::int64_t>(primerPliego)))
-                    e->SeleccionaItem(
-                        static_cast<std::uint64_t>(static_cast<std::int64_t>(primerPliego) - 1));
-            }
-            if (primerPliego > ultimoPliego)
-                continue;
-            bool detenido = false;
-            for (std::int64_t pliego = primerPliego; pliego <= ultimoPliego; ++pliego) {
-                for (std::int32_t copia = 0; copia < copiasPorPliego; ++copia) {
-                    if (DetenerActivo())
-                        break;
-                    if (!sigue()) {
-                        retirado = true;
-                        break;
-                    }
-                    progreso.Muestra(textoProgreso(QString::number(k)));
-                    hoja.MensajesPendientes();
-                    if (!sigue()) {
-                        retirado = true;
-                        break;
-                    }
-                    if (paginaImpresa)
-                        trabajo->NewPage();
-                    if (fondo && !DetenerActivo()) {
-                        hoja.MensajesPendientes();
-                        if (!sigue()) {
-                            retirado = true;
-                            break;
-                        }
-                        fondo->Imprime();
-                        algoImpreso = true;
-                    }
-                    if (DetenerActivo()) {
-                        ++k;
-                        break;
-                    }
-                    ImprimeEtiquetas();
-                    ++k;
-                    paginaImpresa = true;
-                    algoImpreso = true;
-                }
-                if (DetenerActivo() || retirado) {
-                    detenido = true;
-                    break;
-                }
-                SiguientePliego();
-            }
-            if (detenido)
-                break;
-        }
+        const bool algoImpreso = PaginasDeLaCorrida(*this, *trabajo, progreso, hoja, fondo.get())
+                                     .Imprime(primerPliego, ultimoPliego, pasadas, copiasPorPliego);
 
         // A cancelled run sends the pages made so far; a job with nothing on
         // it is withdrawn rather than printed as a blank sheet.

@@ -2,7 +2,8 @@
 // Helpers of the printing tests: a print job whose pages are pictures, with
 // failures on demand; labels made as the project reader makes them; the text
 // of every page of a PDF file; a scripted answer of the printer set-up dialog
-// that chooses a size of the user's own.
+// that chooses a size of the user's own; an action at the message loop's pass
+// before a page of a print run.
 #include "app/Main.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
@@ -10,6 +11,7 @@
 #include "print/TextoUltimoError.h"
 #include "print/TrabajoImpresion.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -136,6 +138,34 @@ public:
 
 private:
     TrabajoImpresion& destino;
+};
+
+// Runs `accion(pagina)` in every pass of the message loop that a print run
+// makes before one of its pages, with the number of that page (1, 2, …): the
+// run goes through the loop once before every page while its progress panel
+// is shown. Passes made within `accion` itself (a dialog, a click on Cancel)
+// are not counted.
+class AntesDeCadaPagina {
+public:
+    AntesDeCadaPagina(TFFolimatic& v, std::function<void(int)> accion) {
+        conexion =
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                             [this, &v, accion = std::move(accion)] {
+                                 if (dentro || !v.PProgress->isVisible())
+                                     return;
+                                 dentro = true;
+                                 accion(++pasadas);
+                                 dentro = false;
+                             });
+    }
+    ~AntesDeCadaPagina() { QObject::disconnect(conexion); }
+    AntesDeCadaPagina(const AntesDeCadaPagina&) = delete;
+    AntesDeCadaPagina& operator=(const AntesDeCadaPagina&) = delete;
+
+private:
+    QMetaObject::Connection conexion;
+    int pasadas = 0;
+    bool dentro = false;
 };
 
 // The text of every page of a PDF file (pdftotext), in order.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -99,20 +101,17 @@ protected:
         espia.start();
     }
 
-    // Prints from the Print command and runs `accion` once, when the progress
-    // text reaches sheet 3; whether it ran.
+    // Prints from the Print command and runs `accion` once, in the message
+    // loop's pass before page 3; whether it ran.
     bool ImprimeYEnElPliego3(const std::function<void()>& accion) {
-        auto& v = ventana();
         bool dado = false;
-        Espia([&] {
-            if (!dado && v.LabelProgreso->text().startsWith(QStringLiteral("Imprimiendo 3 "))) {
+        AntesDeCadaPagina antes(ventana(), [&](int pagina) {
+            if (pagina == 3 && !dado) {
                 dado = true;
                 accion();
             }
         });
-        v.Imprimir1Click();
-        espia.stop();
-        QObject::disconnect(&espia, nullptr, nullptr, nullptr);
+        ventana().Imprimir1Click();
         return dado;
     }
 
@@ -153,34 +152,85 @@ TEST_F(Ejecucion, IntercaladoRepiteLaSerieYSinIntercalarRepiteCadaPliego) {
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
 }
 
+// The progress text before each page: its number against copies × sheets.
+// Pages a tenth of a second apart or more each show their own number; faster
+// pages change the text at most every tenth of a second, the first and the
+// last page always shown, and no text stays longer than that.
 TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
-    QStringList progreso;
-    Espia([&] {
-        const QString t = ventana().LabelProgreso->text();
-        if (ventana().PProgress->isVisible() && (progreso.isEmpty() || progreso.last() != t))
-            progreso << t;
-    });
-    ventana().ImprimePliegos(1, 3, 2, true);
-    QStringList esperado;
-    for (int k = 1; k <= 6; ++k)
-        esperado << QStringLiteral("Imprimiendo %1 de 6").arg(k);
-    EXPECT_EQ(progreso, esperado);
+    struct Caso {
+        int pliegos, copias;
+        bool intercalar;
+        int pausaMs; // spent in the message loop before each page
+    };
+    const Caso casos[] = {
+        {3, 2, true, 110}, {2, 3, false, 110}, {100, 3, false, 3}, {150, 2, true, 2}};
+    // Between the run's clock and the test's, and for the page being made.
+    constexpr qint64 holgura = 25;
+    static const QRegularExpression forma(QStringLiteral("^Imprimiendo (\\d+) de (\\d+)$"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.pliegos << " x " << c.copias << ", " << c.pausaMs);
+        auto& v = ventana();
+        const int paginas = c.pliegos * c.copias;
+        numero->Hasta = c.pliegos;
+        v.Edit10->setText(QString::number(c.pliegos));
+        texto->vData.resize(1);
+        UsaPrueba();
+        // Before each page: the number shown, when, and when it was first seen.
+        struct Visto {
+            int k;
+            qint64 ms, primeraVez;
+        };
+        std::vector<Visto> vistos;
+        QElapsedTimer reloj;
+        reloj.start();
+        {
+            AntesDeCadaPagina antes(v, [&](int) {
+                const auto m = forma.match(v.LabelProgreso->text());
+                EXPECT_TRUE(m.hasMatch()) << v.LabelProgreso->text().toStdString();
+                EXPECT_EQ(m.captured(2).toInt(), paginas);
+                const int k = m.captured(1).toInt();
+                const qint64 ms = reloj.elapsed();
+                const bool nuevo = vistos.empty() || vistos.back().k != k;
+                vistos.push_back({k, ms, nuevo ? ms : vistos.back().primeraVez});
+                QThread::msleep(c.pausaMs);
+            });
+            v.ImprimePliegos(1, c.pliegos, c.copias, c.intercalar);
+        }
+        EXPECT_EQ(prueba->paginas.size(), std::size_t(paginas));
+        ASSERT_EQ(int(vistos.size()), paginas);
+        EXPECT_EQ(vistos.front().k, 1);
+        EXPECT_EQ(vistos.back().k, paginas);
+        for (int i = 1; i < paginas; ++i) {
+            const Visto& a = vistos[std::size_t(i - 1)];
+            const Visto& b = vistos[std::size_t(i)];
+            SCOPED_TRACE(testing::Message() << "page " << i + 1 << ": " << b.k);
+            if (c.pausaMs >= 100) {
+                EXPECT_EQ(b.k, i + 1);
+            } else if (b.k != a.k) {
+                EXPECT_EQ(b.k, i + 1) << "a new text is the page's own";
+                if (i + 1 < paginas)
+                    EXPECT_GE(b.ms - a.primeraVez, 100 - holgura) << "after " << a.k;
+            } else {
+                EXPECT_LT(b.ms - b.primeraVez, 100 + holgura);
+            }
+        }
+    }
 }
 
 TEST_F(Ejecucion, UnRangoDeDiezPliegosConDosCopias) {
     ventana().Edit10->setText(QStringLiteral("10"));
     eleccion = {2, true, QStringLiteral("3-5")};
-    QStringList progreso;
-    Espia([&] {
-        const QString t = ventana().LabelProgreso->text();
-        if (ventana().PProgress->isVisible() && (progreso.isEmpty() || progreso.last() != t))
-            progreso << t;
-    });
-    ventana().Imprimir1Click();
+    QStringList progreso; // before each page
+    {
+        AntesDeCadaPagina antes(ventana(),
+                                [&](int) { progreso << ventana().LabelProgreso->text(); });
+        ventana().Imprimir1Click();
+    }
     EXPECT_EQ(dialogos, 1);
     EXPECT_EQ(NumerosDe(ruta), Numeros({3, 4, 5, 3, 4, 5}));
     // The total is copies × the job's sheets, not those of the range.
     ASSERT_EQ(progreso.size(), 6);
+    EXPECT_EQ(progreso.first(), QStringLiteral("Imprimiendo 1 de 20"));
     EXPECT_EQ(progreso.last(), QStringLiteral("Imprimiendo 6 de 20"));
     EsperaPrimerosValores();
 }
@@ -289,23 +339,68 @@ TEST_F(Ejecucion, ElTextoDelProgresoSeMuestraEnteroEnCadaIdioma) {
     }
 }
 
+// Cancel pressed in any pass of the message loop during the run, with a
+// background or without, sends the pages made before it, each with its
+// number: no page is left without its labels.
 TEST_F(Ejecucion, CancelarEnviaLasPaginasHechas) {
+    struct Caso {
+        bool fondo;
+        int copias;
+        bool intercalar;
+        int pasada; // of the message loop, from the first page on
+    };
+    std::vector<Caso> casos;
+    for (bool fondo : {false, true})
+        for (int pasada : {1, 2, 3, 4})
+            casos.push_back({fondo, 1, true, pasada});
+    casos.push_back({true, 2, false, 4});
+    casos.push_back({true, 2, true, 5});
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("6"));
-    bool cancelado = false;
-    Espia([&] {
-        if (!cancelado && v.LabelProgreso->text() == QStringLiteral("Imprimiendo 3 de 6")) {
-            cancelado = true;
-            v.SpeedButton3->click();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.fondo ? "background" : "no background") << ", " << c.copias
+                     << (c.intercalar ? " collated" : "") << ", pass " << c.pasada);
+        v.bmpFondo.reset();
+        v.fondoCargado = 0;
+        if (c.fondo) {
+            v.bmpFondo = std::make_unique<QImage>(200, 280, QImage::Format_RGB32);
+            v.bmpFondo->fill(qRgb(200, 230, 255));
+            v.fondoCargado = 1;
+            v.IncluirImagen->setChecked(true);
         }
-    });
-    v.Imprimir1Click();
-    EXPECT_TRUE(cancelado);
-    // Two pages with their labels, the third started and left without any.
-    EXPECT_EQ(NumerosDe(ruta), (QStringList{"0001", "0002", ""}));
-    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
-    EsperaControlesActivos();
-    EsperaPrimerosValores();
+        eleccion = {c.copias, c.intercalar, QString()};
+        ruta = carpeta.filePath(QStringLiteral("cancelado-%1-%2-%3-%4.pdf")
+                                    .arg(c.fondo)
+                                    .arg(c.copias)
+                                    .arg(c.intercalar)
+                                    .arg(c.pasada));
+        mensajes.clear();
+        guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+        bool cancelado = false;
+        {
+            AntesDeCadaPagina antes(v, [&](int pasada) {
+                if (pasada == c.pasada && !cancelado) {
+                    cancelado = true;
+                    QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+                }
+            });
+            v.Imprimir1Click();
+        }
+        EXPECT_TRUE(cancelado);
+        // The pages made before Cancel, in the run's order, each with its number.
+        QStringList orden;
+        for (int pliego = 1; pliego <= 6; ++pliego)
+            for (int copia = 0; copia < (c.intercalar ? 1 : c.copias); ++copia)
+                orden << QStringLiteral("%1").arg(pliego, 4, 10, QLatin1Char('0'));
+        for (int serie = 1; c.intercalar && serie < c.copias; ++serie)
+            orden += orden.mid(0, 6);
+        EXPECT_EQ(NumerosDe(ruta).join(u'|').toStdString(),
+                  orden.mid(0, c.pasada - 1).join(u'|').toStdString());
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        EsperaControlesActivos();
+        EsperaPrimerosValores();
+    }
 }
 
 TEST_F(Ejecucion, UnFalloAlEmpezarDaLosTextos105Y110) {

@@ -52,14 +52,8 @@ protected:
             });
     }
     void TearDown() override {
-        espia.stop();
         PruebaVentana::TearDown();
         programador.reset();
-    }
-    void Espia(std::function<void()> accion) {
-        espia.setInterval(0);
-        QObject::connect(&espia, &QTimer::timeout, &espia, std::move(accion));
-        espia.start();
     }
     // The job's document as the scheduler received it.
     QString EsperaSalida(int ms = 30000) {
@@ -79,7 +73,6 @@ protected:
     TrabajoCups* trabajo = nullptr;
     MyLabel* numero = nullptr;
     QStringList mensajes;
-    QTimer espia;
 };
 
 TEST_F(EnvioCups, ElDocumentoCreceEnElProgramadorMientrasSeImprime) {
@@ -90,19 +83,13 @@ TEST_F(EnvioCups, ElDocumentoCreceEnElProgramadorMientrasSeImprime) {
     numero->Hasta = pliegos;
     // What the scheduler holds of the job at every hundredth page.
     std::vector<qint64> recibido;
-    int visto = 0;
-    Espia([&] {
-        static const QRegularExpression k(QStringLiteral("^Imprimiendo (\\d+) de"));
-        const auto m = k.match(v.LabelProgreso->text());
-        if (!v.PProgress->isVisible() || !m.hasMatch())
-            return;
-        const int pagina = m.captured(1).toInt();
-        if (pagina >= visto + 100) {
-            visto = pagina;
-            recibido.push_back(programador->MayorEnCola());
-        }
-    });
-    v.ImprimePliegos(1, pliegos, 1, true);
+    {
+        AntesDeCadaPagina antes(v, [&](int pagina) {
+            if (pagina % 100 == 0)
+                recibido.push_back(programador->MayorEnCola());
+        });
+        v.ImprimePliegos(1, pliegos, 1, true);
+    }
     ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     ASSERT_GE(recibido.size(), 10u);
     // Well before the end the scheduler has part of the document, and more
@@ -136,12 +123,14 @@ TEST_F(EnvioCups, UnaPreguntaAbiertaMasQueLosPlazosDelProgramadorNoPierdeLaImpre
     // working as usual: the scheduler looks for late jobs every few seconds.
     bool abierta = false;
     qint64 recibido = 0;
-    Espia([&] {
-        if (abierta || v.LabelProgreso->text() != QStringLiteral("Imprimiendo 3 de 5"))
+    AntesDeCadaPagina antes(v, [&](int pagina) {
+        if (abierta || pagina != 3)
             return;
         abierta = true;
-        recibido = programador->MayorEnCola();
         QEventLoop pregunta;
+        // What the scheduler holds once the question has been open a second
+        // (the pages before it still on their way on a loaded machine).
+        QTimer::singleShot(1000, &pregunta, [&] { recibido = programador->MayorEnCola(); });
         QTimer::singleShot(15000, &pregunta, &QEventLoop::quit);
         pregunta.exec();
     });

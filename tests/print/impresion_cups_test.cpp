@@ -163,7 +163,6 @@ protected:
             guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
     }
     void TearDown() override {
-        espia.stop();
         PruebaVentana::TearDown();
         plataforma::Printer().Reinicia();
     }
@@ -191,16 +190,10 @@ protected:
             mensajes << m->Label1->text();
         return QDialog::Accepted;
     }
-    void Espia(std::function<void()> accion) {
-        espia.setInterval(0);
-        QObject::connect(&espia, &QTimer::timeout, &espia, std::move(accion));
-        espia.start();
-    }
 
     MyLabel *numero, *code128, *code39, *qr;
     int copias = 1;
     QStringList mensajes;
-    QTimer espia;
 };
 
 TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
@@ -337,15 +330,17 @@ TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
     v.Edit10->setText(QStringLiteral("6"));
     const QString titulo = Titulo("borrada");
     bool borrada = false;
-    Espia([&] {
-        if (!borrada && v.LabelProgreso->text() == QStringLiteral("Imprimiendo 2 de 6")) {
-            borrada = true;
-            cola.Borra();
-            // The queue is asked again after this long.
-            QThread::msleep(TrabajoCups::intervaloMs + 50);
-        }
-    });
-    v.Imprimir1Click();
+    {
+        AntesDeCadaPagina antes(v, [&](int pagina) {
+            if (!borrada && pagina == 2) {
+                borrada = true;
+                cola.Borra();
+                // The queue is asked again after this long.
+                QThread::msleep(TrabajoCups::intervaloMs + 50);
+            }
+        });
+        v.Imprimir1Click();
+    }
     ASSERT_TRUE(borrada);
     ASSERT_EQ(mensajes.size(), 1);
     const QString prefijo =
@@ -373,8 +368,8 @@ TEST_F(ImpresionCups, UnTrabajoCanceladoDesdeFueraLoDiceConPalabras) {
     v.Edit10->setText(QStringLiteral("6"));
     const QString titulo = Titulo("cancelado");
     int cancelado = 0;
-    Espia([&] {
-        if (cancelado || v.LabelProgreso->text() != QStringLiteral("Imprimiendo 2 de 6"))
+    AntesDeCadaPagina antes(v, [&](int pagina) {
+        if (cancelado || pagina != 2)
             return;
         // Someone cancels the job from the queue's window.
         cups_job_t* trabajos = nullptr;

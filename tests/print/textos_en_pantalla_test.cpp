@@ -6,10 +6,10 @@
 #include "support/VentanaPrueba.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,16 +94,20 @@ TEST_F(TextosEnPantalla, LaCorridaNoDibujaLasEtiquetasEnCadaPliego) {
 
     const QRect sitioNumero = numero->geometry(), sitioTexto = texto->geometry();
     const std::uint64_t antesNumero = numero->dibujosTexto, antesTexto = texto->dibujosTexto;
+    QElapsedTimer reloj;
+    reloj.start();
     v.ImprimePliegos(1, pliegos, 1, true);
+    const qint64 ms = reloj.elapsed();
 
     const QStringList paginas = TextoDePaginas(pdf);
     ASSERT_EQ(paginas.size(), pliegos);
     EXPECT_TRUE(paginas.last().contains(QStringLiteral("N 1000"))) << paginas.last().toStdString();
-    // At most one picture per tenth of a second of the run, and the last one:
-    // far fewer than the sheets unless the run took over ten seconds.
+    // At most one picture per tenth of a second of the run (and one for the
+    // start of the message loop's clock), and the last one, however long the
+    // run took.
     for (const auto& [e, antes] : {std::pair{numero, antesNumero}, std::pair{texto, antesTexto}}) {
         EXPECT_GE(e->dibujosTexto - antes, 1u);
-        EXPECT_LE(e->dibujosTexto - antes, 1u + pliegos / 10);
+        EXPECT_LE(e->dibujosTexto - antes, 2u + std::uint64_t(ms / 100)) << ms << " ms";
     }
     // The labels are where they were, showing the texts of the last sheet.
     EXPECT_EQ(numero->geometry(), sitioNumero);
@@ -124,19 +128,17 @@ TEST_F(TextosEnPantalla, CancelarDejaEnPantallaLoUltimoImpreso) {
     const QString pdf = carpeta.filePath(QStringLiteral("corrida.pdf"));
     v.fabricaTrabajo = [pdf] { return std::make_unique<TrabajoPdf>(pdf, PaginaA4(), 300); };
     const QImage alEmpezar = numero->Picture;
-    QTimer espia;
-    espia.setInterval(0);
-    QObject::connect(&espia, &QTimer::timeout, &espia, [&] {
-        if (v.LabelProgreso->text() == QStringLiteral("Imprimiendo 13 de 50"))
-            FijaDetener(1);
-    });
-    espia.start();
-    v.ImprimePliegos(1, 50, 1, true);
-    espia.stop();
+    {
+        AntesDeCadaPagina antes(v, [](int pagina) {
+            if (pagina == 13)
+                FijaDetener(1);
+        });
+        v.ImprimePliegos(1, 50, 1, true);
+    }
     FijaDetener(0);
-    // Twelve sheets printed, the thirteenth left blank.
+    // Twelve sheets printed.
     const QStringList paginas = TextoDePaginas(pdf);
-    ASSERT_EQ(paginas.size(), 13);
+    ASSERT_EQ(paginas.size(), 12);
     EXPECT_TRUE(paginas[11].contains(QStringLiteral("N 0012")));
     EXPECT_EQ(numero->Texto, QStringLiteral("N 0012"));
     EXPECT_NE(numero->Picture, alEmpezar);
