@@ -411,6 +411,7 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     if (!medido.medida) {
         medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
         medido.medida = true;
+        ++cache.textosMedidos;
     }
     const CajaTextoRotado& caja = medido.caja;
 
@@ -433,6 +434,7 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
         f.setPixelSize(altura);
         const int ancho = QFontMetrics(f, dispositivo).horizontalAdvance(texto);
         medido.anchos.emplace(altura, ancho);
+        ++cache.textosMedidos;
         return ancho;
     };
     const int altura = AlturaAjustada(inicial, objetivo, anchoEn, cache.Altura(e));

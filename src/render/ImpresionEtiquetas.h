@@ -83,6 +83,9 @@ public:
     // The measures kept for a label under `clave`, emptied first when they
     // were of another text, font or place.
     MedidasTexto& Medidas(const MyLabel* etiqueta, const QString& clave);
+    // How many times a text has been measured (on the screen or at a printer
+    // height) for this cache.
+    std::uint64_t textosMedidos = 0;
 
     // Text labels whose screen picture lags behind the text they printed:
     // the run measures them without drawing and shows them when the screen
