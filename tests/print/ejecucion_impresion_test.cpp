@@ -36,6 +36,17 @@ QStringList Numeros(std::initializer_list<int> lista) {
     return r;
 }
 
+// Counts the paint events of the widgets it watches.
+class Pintadas : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
+
 // What the print dialog is answered with.
 struct Eleccion {
     int copias = 1;
@@ -154,8 +165,8 @@ TEST_F(Ejecucion, IntercaladoRepiteLaSerieYSinIntercalarRepiteCadaPliego) {
 
 // The progress text before each page: its number against copies × sheets.
 // Pages a tenth of a second apart or more each show their own number; faster
-// pages change the text at most every tenth of a second, the first and the
-// last page always shown, and no text stays longer than that.
+// pages change the text, and repaint it, at most every tenth of a second, the
+// first and the last page always shown, and no text stays longer than that.
 TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
     struct Caso {
         int pliegos, copias;
@@ -181,6 +192,8 @@ TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
             qint64 ms, primeraVez;
         };
         std::vector<Visto> vistos;
+        Pintadas pintadas;
+        v.LabelProgreso->installEventFilter(&pintadas);
         QElapsedTimer reloj;
         reloj.start();
         {
@@ -196,6 +209,11 @@ TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
             });
             v.ImprimePliegos(1, c.pliegos, c.copias, c.intercalar);
         }
+        const qint64 ms = reloj.elapsed();
+        v.LabelProgreso->removeEventFilter(&pintadas);
+        // The label repaints for its new texts alone: the first, one a tenth
+        // of a second and the last (and a few more for the window's own).
+        EXPECT_LE(pintadas.n, 4 + ms / 100) << ms << " ms";
         EXPECT_EQ(prueba->paginas.size(), std::size_t(paginas));
         ASSERT_EQ(int(vistos.size()), paginas);
         EXPECT_EQ(vistos.front().k, 1);

@@ -217,6 +217,52 @@ TEST_F(ImpresionCups, LasPaginasSalenEnOrdenConSusCodigosLegibles) {
     BorraSalidas(titulo);
 }
 
+// Cancel pressed in the message loop before a page, with a background or
+// without: the scheduler prints the pages made before it, every one with its
+// number and its barcodes.
+TEST_F(ImpresionCups, CancelarImprimeLasPaginasHechasConSusNumeros) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("6"));
+    numero->Hasta = code128->Hasta = code39->Hasta = 6;
+    qr->vData.resize(1);
+    for (const auto& [fondo, pasada] : {std::pair{false, 3}, std::pair{true, 4}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (fondo ? "background" : "no background") << ", pass " << pasada);
+        v.bmpFondo.reset();
+        v.fondoCargado = 0;
+        if (fondo) {
+            v.bmpFondo = std::make_unique<QImage>(120, 160, QImage::Format_RGB32);
+            v.bmpFondo->fill(qRgb(255, 240, 200));
+            v.fondoCargado = 1;
+            v.IncluirImagen->setChecked(true);
+        }
+        const QString titulo = Titulo("cancelar");
+        guion().respuestasModal.push_back([this](QDialog& d) { return Responde(d); });
+        bool cancelado = false;
+        {
+            AntesDeCadaPagina antes(v, [&](int p) {
+                if (p == pasada && !cancelado) {
+                    cancelado = true;
+                    QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+                }
+            });
+            v.Imprimir1Click();
+        }
+        ASSERT_TRUE(cancelado);
+        ASSERT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        const QString pdf = EsperaSalida(titulo);
+        ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+        QStringList hechas;
+        for (int n = 1; n < pasada; ++n)
+            hechas << QStringLiteral("000%1").arg(n);
+        EXPECT_EQ(NumerosDe(pdf).join(u'|').toStdString(), hechas.join(u'|').toStdString());
+        // The barcodes of the last page made.
+        EXPECT_EQ(CodigosDePagina(pdf, pasada - 1).mid(0, 2).join(u'|').toStdString(),
+                  QStringLiteral("CODE-128:C000%1|CODE-39:K000%1").arg(pasada - 1).toStdString());
+        BorraSalidas(titulo);
+    }
+}
+
 // A photo on each sheet reaches the scheduler at the size it prints at (its
 // 40 × 30 mm box at 600 pixels per inch), not whole: a few hundred kilobytes
 // a sheet, not the photo's own megabytes.
