@@ -1,18 +1,25 @@
 // A print run of N A4 sheets with six labels (a number, a Code 128, a Code 39,
 // a QR code of about 40 bytes, a variable text and a variable image) over a
 // 150-dpi A4 background picture, into a PDF file, against its floor:
-//   the program's own run (ImprimePliegos on an offscreen window, the job a
+//   the program's own run (ImprimePliegos on the window, the job a
 //     PDF file drawn through the same page renderer);
 //   the floor, the same page drawn straight with QPdfWriter, libzint and
-//     libqrencode in a plain loop.
+//     libqrencode in a plain loop: the same PDF objects (the barcodes as one
+//     row and the QR code as a 1-bit picture of the size the program prints,
+//     each made straight in one bit per pixel), about the same bytes a sheet.
 // BM_ImprimePliegos runs both in each repetition, the floor first, so that
 // the load of the (shared) machine weighs on both alike; the median of the
 // repetitions is the figure. Counters: elapsed and processor ms per sheet of
 // the run and of the floor and their ratio (vs_floor, cpu_vs_floor), KB of
 // PDF per sheet (the background once included) and the process's peak memory
 // during the run and during the floor.
+// The window is offscreen; BM_ImprimePliegosEnX makes the same comparison
+// with it on an X display (this program again, in Xvfb on Qt's xcb platform),
+// where painting the window costs what it costs on a desktop.
 // BM_MemoriaImprimePliegos: the run once at 100,000 sheets, for its memory,
 // first of all the benchmarks.
+// FOLIMATIC_BENCH_PDF=<folder> keeps both documents of the last repetition
+// there (pdfimages -list, pdftotext and zbarimg show them alike).
 #include "MemoriaProceso.h"
 #include "app/Main.h"
 #include "model/MyLabel.h"
@@ -25,11 +32,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -115,62 +128,61 @@ void Informa(benchmark::State& state, const char* nombre, int n, double valor) {
 // pictures, the same background and logo objects on every page) without the
 // program.
 
-// A black-and-white picture as one bit per pixel (colour 0 black, 1 white).
-QImage UnBit(const QImage& rgb) {
-    QImage m(rgb.size(), QImage::Format_Mono);
+// Black-and-white pictures are made straight in one bit per pixel, as the
+// program prints them: colour 0 black, colour 1 white, the bits past a row's
+// last pixel left 0.
+QImage UnBit(int ancho, int alto) {
+    QImage m(ancho, alto, QImage::Format_Mono);
     m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     m.fill(0);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* o = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        uchar* d = m.scanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((o[x] & 0xFFFFFF) == 0xFFFFFF)
-                d[x >> 3] |= uchar(0x80 >> (x & 7));
-    }
     return m;
 }
 
+// The barcode's first row of zint's pixels (all its rows are the same), the
+// picture stretched over the label's box.
 QImage Barras(int simbologia, const QByteArray& texto) {
     zint_symbol* s = ZBarcode_Create();
     s->symbology = simbologia;
     s->scale = 2;
     s->show_hrt = 0;
-    QImage img;
+    QImage fila;
     if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(texto.constData()),
                         texto.size()) < ZINT_ERROR &&
         ZBarcode_Buffer(s, 0) == 0) {
-        const int w = s->bitmap_width, h = s->bitmap_height;
-        img = QImage(w, h, QImage::Format_RGB32);
-        uchar* bits = img.bits();
-        const qsizetype porLinea = img.bytesPerLine();
-        for (int y = 0; y < h; ++y) {
-            auto* linea = reinterpret_cast<QRgb*>(bits + y * porLinea);
-            const unsigned char* p = s->bitmap + std::size_t(y) * w * 3;
-            for (int x = 0; x < w; ++x, p += 3)
-                linea[x] = qRgb(p[0], p[1], p[2]);
-        }
+        fila = UnBit(s->bitmap_width, 1);
+        uchar* d = fila.scanLine(0);
+        const unsigned char* p = s->bitmap;
+        for (int x = 0; x < s->bitmap_width; ++x, p += 3)
+            if (p[0] == 0xFF)
+                d[x >> 3] |= uchar(0x80 >> (x & 7));
     }
     ZBarcode_Delete(s);
-    // The rows of a barcode are all the same: one of them, stretched, prints it.
-    return img.isNull() ? img : UnBit(img.copy(0, 0, img.width(), 1));
+    return fila;
 }
 
-QImage CodigoQR(const QByteArray& texto, int escala) {
+// The QR code at the smallest whole module size whose picture, a module of
+// white border on each side, reaches the label's width, as the program makes it.
+QImage CodigoQR(const QByteArray& texto, int anchoEtiqueta) {
     QRcode* q = QRcode_encodeString(texto.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (!q)
         return {};
-    const int lado = (q->width + 2) * escala;
-    QImage img(lado, lado, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    for (int y = 0; y < q->width; ++y)
-        for (int x = 0; x < q->width; ++x)
-            if (q->data[y * q->width + x] & 1)
-                for (int dy = 0; dy < escala; ++dy)
-                    std::fill_n(reinterpret_cast<QRgb*>(img.scanLine((y + 1) * escala + dy)) +
-                                    (x + 1) * escala,
-                                escala, qRgb(0, 0, 0));
+    const int modulos = q->width + 2;
+    const int escala = std::max(1, (anchoEtiqueta + modulos - 1) / modulos);
+    const int lado = modulos * escala;
+    QImage img = UnBit(lado, lado);
+    for (int y = 0; y < lado; ++y) {
+        const int my = y / escala - 1;
+        uchar* d = img.scanLine(y);
+        for (int x = 0; x < lado; ++x) {
+            const int mx = x / escala - 1;
+            const bool oscuro = my >= 0 && my < q->width && mx >= 0 && mx < q->width &&
+                                (q->data[my * q->width + mx] & 1);
+            if (!oscuro)
+                d[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
     QRcode_free(q);
-    return UnBit(img);
+    return img;
 }
 
 // One run: elapsed and processor ms, peak MB.
@@ -182,7 +194,10 @@ struct Corrida {
 // The floor: the run's PDF content drawn without the program.
 class Suelo {
 public:
-    Suelo() { pdf = carpeta.filePath(QStringLiteral("suelo.pdf")); }
+    // `anchoQR`: the QR label's width in screen pixels, which sizes its picture.
+    explicit Suelo(int anchoQR) : anchoQR(anchoQR) {
+        pdf = carpeta.filePath(QStringLiteral("suelo.pdf"));
+    }
     Corrida Corre(int n) {
         // Its pictures live for its run only, as the program's do not live
         // in the floor's.
@@ -221,7 +236,7 @@ public:
                     Barras(BARCODE_CODE39,
                            QByteArrayLiteral("K") + QByteArray::number(i).rightJustified(6, '0')));
                 p.drawImage(QRectF(132 * mm, 38 * mm, 30 * mm, 30 * mm),
-                            CodigoQR(TextoQR(i).toUtf8(), 3));
+                            CodigoQR(TextoQR(i).toUtf8(), anchoQR));
                 p.setRenderHint(QPainter::LosslessImageRendering, false);
                 p.drawImage(QRectF(132 * mm, 150 * mm, 45 * mm, 30 * mm),
                             logos[std::min(i, 4) - 1]);
@@ -232,6 +247,7 @@ public:
     QString pdf;
 
 private:
+    int anchoQR;
     QTemporaryDir carpeta;
 };
 
@@ -285,6 +301,7 @@ public:
             b->resize(v.MmAPxX(ancho), v.MmAPxY(22));
         }
         MyLabel* qr = pon(etQRVariable, v.MmAPxX(132), v.MmAPxY(38));
+        anchoQR = qr->width();
         MyLabel* texto = pon(etTextoVariable, v.MmAPxX(16), v.MmAPxY(142));
         for (int i = 1; i <= n; ++i) {
             qr->vData.push_back(TextoQR(i));
@@ -315,6 +332,7 @@ public:
         return {t.nsecsElapsed() / 1e6, MsCpu() - cpu0, PicoMb(), inicio};
     }
     QString pdf;
+    int anchoQR = 0;
 
 private:
     int n;
@@ -325,8 +343,10 @@ private:
 // The run against its floor, both in each repetition.
 void BM_ImprimePliegos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Suelo suelo;
     Programa programa(n);
+    Suelo suelo(programa.anchoQR);
+    // Where the window stands: "offscreen" or "xcb" (an X display).
+    state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
         const Corrida s = suelo.Corre(n);
         const Corrida c = programa.Corre();
@@ -339,6 +359,15 @@ void BM_ImprimePliegos(benchmark::State& state) {
         Informa(state, "cpu_ms_per_sheet", n, c.cpu);
         Informa(state, "floor_ms_per_sheet", n, s.ms);
         Informa(state, "floor_cpu_ms_per_sheet", n, s.cpu);
+        // Both documents kept for a look (pdfimages -list, pdftotext, zbarimg).
+        if (const QString carpeta = qEnvironmentVariable("FOLIMATIC_BENCH_PDF");
+            !carpeta.isEmpty()) {
+            const QString nombre = QStringLiteral("/%1-%2.pdf").arg(n);
+            QFile::remove(carpeta + nombre.arg(QStringLiteral("floor")));
+            QFile::remove(carpeta + nombre.arg(QStringLiteral("run")));
+            QFile::copy(suelo.pdf, carpeta + nombre.arg(QStringLiteral("floor")));
+            QFile::copy(programa.pdf, carpeta + nombre.arg(QStringLiteral("run")));
+        }
         state.counters["vs_floor"] = c.ms / s.ms;
         state.counters["cpu_vs_floor"] = c.cpu / s.cpu;
         Informa(state, "KB_per_sheet", n, QFileInfo(programa.pdf).size() / 1024.0);
@@ -377,11 +406,75 @@ void BM_MemoriaImprimePliegos(benchmark::State& state) {
     }
 }
 
-// The machine is shared: the median of the repetitions is the figure.
+namespace {
+
+// The same comparison with the window on an X display: this program again,
+// in a virtual X server (Xvfb) and on Qt's xcb platform, asked for
+// BM_ImprimePliegos at n sheets; its medians (and smallest ratio) reported
+// here. Run and floor still share each repetition of that process.
+void BM_ImprimePliegosEnX(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
+        state.SkipWithError("xvfb-run is not installed (package xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess hijo;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        entorno.remove(QStringLiteral("FOLIMATIC_BENCH_PDF"));
+        hijo.setProcessEnvironment(entorno);
+        hijo.setProcessChannelMode(QProcess::SeparateChannels);
+        hijo.start(QStringLiteral("xvfb-run"),
+                   {QStringLiteral("-a"), QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1600x1000x24"),
+                    QCoreApplication::applicationFilePath(),
+                    QStringLiteral("--benchmark_filter=^BM_ImprimePliegos/%1/").arg(n),
+                    QStringLiteral("--benchmark_format=json")});
+        if (!hijo.waitForFinished(15 * 60 * 1000) || hijo.exitCode() != 0) {
+            state.SkipWithError(
+                ("the run on Xvfb failed: " + hijo.readAllStandardError().right(400).toStdString())
+                    .c_str());
+            return;
+        }
+        const QJsonArray resultados =
+            QJsonDocument::fromJson(hijo.readAllStandardOutput()).object()[u"benchmarks"].toArray();
+        bool visto = false;
+        for (const QJsonValue& v : resultados) {
+            const QJsonObject r = v.toObject();
+            const QString agregado = r[u"aggregate_name"].toString();
+            if (agregado == u"median") {
+                visto = true;
+                state.SetLabel(r[u"label"].toString().toStdString());
+                state.SetIterationTime(r[u"real_time"].toDouble() / 1000);
+                for (const char* clave :
+                     {"ms_per_sheet", "floor_ms_per_sheet", "vs_floor", "cpu_ms_per_sheet",
+                      "floor_cpu_ms_per_sheet", "cpu_vs_floor", "KB_per_sheet", "peak_MB"})
+                    state.counters[clave] = r[QLatin1String(clave)].toDouble();
+            } else if (agregado == u"min") {
+                state.counters["min_vs_floor"] = r[u"vs_floor"].toDouble();
+            }
+        }
+        if (!visto) {
+            state.SkipWithError("the run on Xvfb reported nothing");
+            return;
+        }
+    }
+}
+
+double Menor(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+} // namespace
+
+// The machine is shared: the median of the repetitions is the figure (the
+// median of the per-repetition ratios for vs_floor); "min" beside it.
 BENCHMARK(BM_ImprimePliegos)
     ->Arg(1000)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", Menor)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -389,6 +482,13 @@ BENCHMARK(BM_ImprimePliegos)
     ->Arg(10000)
     ->Iterations(1)
     ->Repetitions(3)
+    ->ComputeStatistics("min", Menor)
     ->DisplayAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImprimePliegosEnX)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -91,6 +91,16 @@ int AlturaAjustada(int inicial, int objetivo, const std::function<int(int)>& anc
     };
     const int p0 = std::clamp(inicial, minimo, maximo);
 
+    // The height found for the text before is mostly the answer again: when
+    // it and its neighbour bracket the target, widths growing with the height
+    // tell on which side of it the first height lies without measuring it.
+    if (pista > minimo && pista <= p0 && w(pista) > objetivo && w(pista - 1) < objetivo)
+        return pista;
+    if (pista >= minimo && pista < p0 && w(pista) <= objetivo && w(pista + 1) > objetivo)
+        return w(pista) < objetivo ? pista + 1 : pista;
+    if (pista > p0 && pista <= maximo && w(pista) >= objetivo && w(pista - 1) < objetivo)
+        return pista;
+
     if (w(p0) > objetivo) {
         // Smaller: the largest height whose text is not wider than the target,
         // then one step larger when it is narrower.
@@ -218,6 +228,16 @@ void CacheImpresion::GuardaAltura(const MyLabel* etiqueta, int altura) {
     alturas[etiqueta] = altura;
 }
 
+CacheImpresion::MedidasTexto& CacheImpresion::Medidas(const MyLabel* etiqueta,
+                                                      const QString& clave) {
+    MedidasTexto& m = medidas[etiqueta];
+    if (m.clave != clave) {
+        m = MedidasTexto();
+        m.clave = clave;
+    }
+    return m;
+}
+
 void CacheImpresion::MarcaPorMostrar(const MyLabel* etiqueta) {
     porMostrar.insert(etiqueta);
 }
@@ -321,11 +341,16 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         zint.CreateSymbol();
         zint.Encode(AUtf8(texto));
         zint.Buffer();
-        // Bars fill their box whatever their size: one row of them prints the same.
-        const QImage barras = BarrasDe(zint);
-        if (barras.isNull())
-            return *cache.Busca(e, clave);
-        return cache.Guarda(e, clave, true, ImagenBinaria(barras));
+        // Bars fill their box whatever their size: one row of them prints the
+        // same. Black and white bars are taken straight into one bit per pixel.
+        QImage barras = zint.BarrasBinarias();
+        if (barras.isNull()) {
+            barras = BarrasDe(zint);
+            if (barras.isNull())
+                return *cache.Busca(e, clave);
+            barras = ImagenBinaria(barras);
+        }
+        return cache.Guarda(e, clave, true, std::move(barras));
     }
     if (e->Tipo == etImagenVariable) {
         // The label's size is part of the key: the picture is made for its box.
@@ -347,9 +372,9 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         return *guardada;
     cache.Guarda(e, clave, false, QImage());
     QImage qr;
-    if (!GeneraQR(e->ItemActual, qr, e->width()) || qr.isNull())
+    if (!GeneraQRBinario(e->ItemActual, qr, e->width()) || qr.isNull())
         return *cache.Busca(e, clave);
-    return cache.Guarda(e, clave, true, ImagenBinaria(qr));
+    return cache.Guarda(e, clave, true, std::move(qr));
 }
 
 } // namespace
@@ -379,13 +404,29 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     // The text is placed as the label would stand on screen showing it; the
     // label's picture is drawn when the screen is due (MuestraTextosImpresos).
     cache.MarcaPorMostrar(e);
-    const CajaTextoRotado caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+    // The same text in the same font on the same place measures the same:
+    // its measures are kept while the label prints it again.
+    const QRect sitio = e->geometry();
+    CacheImpresion::MedidasTexto& medido = cache.Medidas(e, QStringLiteral("%1|%2|%3,%4,%5,%6|")
+                                                                    .arg(e->CanvasFont.key())
+                                                                    .arg(e->Inclinacion)
+                                                                    .arg(sitio.x())
+                                                                    .arg(sitio.y())
+                                                                    .arg(sitio.width())
+                                                                    .arg(sitio.height()) +
+                                                                texto);
+    if (!medido.medida) {
+        medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+        medido.medida = true;
+        ++cache.textosMedidos;
+    }
+    const CajaTextoRotado& caja = medido.caja;
 
     const std::int32_t a = AnguloNormalizado(e->Inclinacion);
-    QImage medida(1, 1, QImage::Format_RGB32); // the label's canvas: the screen at 96 dpi
-    const QFontMetrics enPantalla(FuenteEnPixeles(e->CanvasFont), &medida);
-    const int w = enPantalla.horizontalAdvance(texto);
-    const int h = enPantalla.height(); // the height of "jÜ": the font's line height
+    // The screen text at 96 dpi: its advance and the font's line height (the
+    // height of "jÜ"), as the label's canvas measures them.
+    const int w = caja.anchoTexto;
+    const int h = caja.H;
 
     const int anchoFisico = medidas.anchoFisico;
     const int anchoPapel = ventana.MmAPxX(ventana.papermmx);
@@ -393,13 +434,23 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
 
     QPaintDevice* dispositivo = lienzo.device();
     auto anchoEn = [&](int altura) {
+        auto it = medido.anchos.find(altura);
+        if (it != medido.anchos.end())
+            return it->second;
         QFont f = fuente;
         f.setPixelSize(altura);
-        return QFontMetrics(f, dispositivo).horizontalAdvance(texto);
+        const int ancho = QFontMetrics(f, dispositivo).horizontalAdvance(texto);
+        medido.anchos.emplace(altura, ancho);
+        ++cache.textosMedidos;
+        return ancho;
     };
     const int altura = AlturaAjustada(inicial, objetivo, anchoEn, cache.Altura(e));
     cache.GuardaAltura(e, altura);
     fuente.setPixelSize(altura);
+    auto ascenso = medido.ascensos.find(altura);
+    if (ascenso == medido.ascensos.end())
+        ascenso =
+            medido.ascensos.emplace(altura, QFontMetricsF(fuente, dispositivo).ascent()).first;
 
     const QPoint inicio = InicioTexto(a, w, h);
     const int X =
@@ -409,16 +460,16 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
 
     // Marks above the letters (a Roman double overline) stay in the cell, as
     // on screen, the screen's drop scaled to the page.
-    const int bajada =
-        MulDiv(BajadaLineaBase(FuenteEnPixeles(e->CanvasFont), texto), anchoFisico, anchoPapel);
+    if (medido.bajada < 0)
+        medido.bajada = BajadaLineaBase(FuenteEnPixeles(e->CanvasFont), texto);
+    const int bajada = MulDiv(medido.bajada, anchoFisico, anchoPapel);
 
     lienzo.save();
     lienzo.translate(X, Y);
     lienzo.rotate(-a / 10.0); // counter-clockwise on the page
     lienzo.setFont(fuente);
     lienzo.setPen(e->CanvasFontColor);
-    lienzo.drawText(QPointF(0, QFontMetricsF(fuente, dispositivo).ascent() + std::max(bajada, 0)),
-                    texto);
+    lienzo.drawText(QPointF(0, ascenso->second + std::max(bajada, 0)), texto);
     lienzo.restore();
 }
 

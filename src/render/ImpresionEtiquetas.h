@@ -1,6 +1,8 @@
 #pragma once
 // The arithmetic of the sheet renderer (TFFolimatic::ImprimeEtiquetas) and the
 // pictures it keeps during one print run.
+#include "model/MyLabel.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -67,6 +69,24 @@ public:
     int Altura(const MyLabel* etiqueta) const;
     void GuardaAltura(const MyLabel* etiqueta, int altura);
 
+    // What a text label's text measured, kept while the label prints the
+    // same text in the same font (copies, a list's last item repeated): the
+    // text is measured once on the screen and once at each printer height.
+    struct MedidasTexto {
+        QString clave;       // the text, the font, the angle and the label's place
+        bool medida = false; // `caja` holds the screen's measure
+        CajaTextoRotado caja;
+        int bajada = -1;                // the screen text's drop (BajadaLineaBase); -1 not yet
+        std::map<int, int> anchos;      // printer height -> the text's width
+        std::map<int, double> ascensos; // printer height -> the font's ascent
+    };
+    // The measures kept for a label under `clave`, emptied first when they
+    // were of another text, font or place.
+    MedidasTexto& Medidas(const MyLabel* etiqueta, const QString& clave);
+    // How many times a text has been measured (on the screen or at a printer
+    // height) for this cache.
+    std::uint64_t textosMedidos = 0;
+
     // Text labels whose screen picture lags behind the text they printed:
     // the run measures them without drawing and shows them when the screen
     // is due (MuestraTextosImpresos).
@@ -77,6 +97,7 @@ public:
 private:
     std::map<const MyLabel*, Entrada> imagenes;
     std::map<const MyLabel*, int> alturas;
+    std::map<const MyLabel*, MedidasTexto> medidas;
     std::set<const MyLabel*> porMostrar;
 };
 

@@ -15,3 +15,8 @@
 // the picture; false, with `destino` unchanged and no message, for an empty
 // text, a text that does not fit in a QR code or any failure on the way.
 bool GeneraQR(const QString& texto, QImage& destino, int anchoEtiqueta);
+
+// The same picture in one bit per pixel (QImage::Format_Mono, colour 0 black,
+// colour 1 white, the bits past each row's last pixel 0), whatever `destino`
+// held: the form in which it prints. Returns as GeneraQR does.
+bool GeneraQRBinario(const QString& texto, QImage& destino, int anchoEtiqueta);

@@ -192,3 +192,44 @@ QImage* ZintWrapper::ToBitmap() {
     }
     return imagen.release();
 }
+
+QImage ZintWrapper::BarrasBinarias() const {
+    const zint_symbol* s = m_sym;
+    if (!s || !s->bitmap || s->bitmap_width <= 0 || s->bitmap_height <= 0 || s->bitmap[0] == '0' ||
+        s->bitmap[0] == '1' || (s->output_options & OUT_BUFFER_INTERMEDIATE) != 0)
+        return {};
+    const int ancho = s->bitmap_width, alto = s->bitmap_height;
+    if (!ImagenAdmisible(ancho, alto))
+        return {};
+    const unsigned char* pixeles = s->bitmap;
+    const std::size_t bytesFila = std::size_t(ancho) * 3;
+    auto fila = [&](int y) { return pixeles + std::size_t(y) * bytesFila; };
+    bool filasIguales = true;
+    for (int y = 1; y < alto && filasIguales; ++y)
+        filasIguales = std::memcmp(fila(y), pixeles, bytesFila) == 0;
+    bool columnasIguales = !filasIguales;
+    for (int y = 0; y < alto && columnasIguales; ++y)
+        for (int x = 1; x < ancho && columnasIguales; ++x)
+            columnasIguales = std::memcmp(fila(y) + 3 * x, fila(y), 3) == 0;
+    const int w = columnasIguales ? 1 : ancho;
+    const int h = filasIguales ? 1 : alto;
+    QImage imagen(w, h, QImage::Format_Mono);
+    if (imagen.isNull())
+        return {};
+    imagen.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    imagen.fill(0);
+    // Zint's row i goes to scan line h-1-i, as in ToBitmap.
+    for (int i = 0; i < h; ++i) {
+        const unsigned char* p = fila(i);
+        uchar* destino = imagen.scanLine(h - 1 - i);
+        for (int x = 0; x < w; ++x, p += 3) {
+            const bool negro = p[0] == 0 && p[1] == 0 && p[2] == 0;
+            const bool blanco = p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+            if (!negro && !blanco)
+                return {};
+            if (blanco)
+                destino[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    return imagen;
+}

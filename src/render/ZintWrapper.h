@@ -54,6 +54,13 @@ public:
     bool Buffer();
     // A new picture of zint's bitmap, owned by the caller, or null.
     QImage* ToBitmap();
+    // Zint's bitmap as it prints, in one bit per pixel (QImage::Format_Mono,
+    // colour 0 black, colour 1 white, the bits past each row's last pixel 0):
+    // its one row when all its rows are the same, else its one column when all
+    // its columns are the same, else the whole picture, laid out as ToBitmap
+    // lays it out. A null image, and no message, when there is no bitmap, when
+    // it is a character map or when a pixel is neither black nor white.
+    QImage BarrasBinarias() const;
 
     void* hLib = nullptr;
     zint_symbol* m_sym = nullptr;

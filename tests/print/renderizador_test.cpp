@@ -98,6 +98,58 @@ TEST_F(Renderizador, TrasLaPaginaLaEtiquetaConservaSuSitioYMuestraLoImpreso) {
               antes.width());
 }
 
+// Within a run a text printed again (copies, a list's last item repeated) is
+// not measured again; another text or another font is, and prints as itself.
+TEST_F(Renderizador, UnTextoRepetidoNoSeMideOtraVezYOtroTextoOOtraFuenteSi) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 42, 1, 100, 50, QStringLiteral("N° "));
+    CacheImpresion cache;
+    v.cacheImpresion = &cache;
+    struct Quita {
+        TFFolimatic& v;
+        ~Quita() { v.cacheImpresion = nullptr; }
+    } quita{v};
+    TrabajoPrueba trabajo(100);
+    const QImage primera = Imprime(trabajo);
+    const std::uint64_t medidas = cache.textosMedidos;
+    ASSERT_GT(medidas, 0u);
+    for (int copia = 2; copia <= 3; ++copia) {
+        SCOPED_TRACE(copia);
+        const QImage pagina = Imprime(trabajo);
+        EXPECT_EQ(pagina, primera);
+        EXPECT_EQ(cache.textosMedidos, medidas);
+    }
+
+    // The same text in a font twice as large: measured anew, printed larger.
+    QFont grande = e->CanvasFont;
+    if (grande.pointSizeF() > 0)
+        grande.setPointSizeF(grande.pointSizeF() * 2);
+    else
+        grande.setPixelSize(grande.pixelSize() * 2);
+    e->GeneraTexto(42);
+    // The label kept where it was and as large: only the font tells.
+    const QRect sitio = e->geometry();
+    e->DibujaTextoRotado(e->Texto, grande, e->Inclinacion, false);
+    e->setGeometry(sitio);
+    const std::uint64_t antes = cache.textosMedidos;
+    const QImage mayor = Imprime(trabajo);
+    EXPECT_GT(cache.textosMedidos, antes);
+    EXPECT_GT(Tinta(mayor).width(), 1.5 * Tinta(primera).width());
+    // Exactly as a run that never measured it before prints it.
+    CacheImpresion nueva;
+    v.cacheImpresion = &nueva;
+    EXPECT_EQ(Imprime(trabajo), mayor);
+
+    // The next sheet's text.
+    v.cacheImpresion = &cache;
+    const std::uint64_t conFuente = cache.textosMedidos;
+    e->ValorActual = 43;
+    const QImage siguiente = Imprime(trabajo);
+    EXPECT_GT(cache.textosMedidos, conFuente);
+    EXPECT_NE(siguiente, mayor);
+    EXPECT_EQ(e->Texto, QStringLiteral("N° 0043"));
+}
+
 TEST_F(Renderizador, UnAnguloNegativoSaleComoSuEquivalente) {
     auto& v = ventana();
     MyLabel* e = Numero(v, 7, 1, 300, 300);

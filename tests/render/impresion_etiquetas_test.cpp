@@ -8,6 +8,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -85,6 +87,12 @@ TEST(AlturaAjustada, DaLoMismoQueElPasoAPasoConAnchosCrecientes) {
                   PasoAPaso(inicial, objetivo, ancho))
             << "slope " << pendiente << " step " << escalon << " from " << inicial << " to "
             << objetivo << " hint " << pista;
+        // The height of the sheet before as the hint, or one near it.
+        const int esperado = PasoAPaso(inicial, objetivo, ancho);
+        for (int cerca = esperado - 2; cerca <= esperado + 2; ++cerca)
+            EXPECT_EQ(AlturaAjustada(inicial, objetivo, ancho, cerca), esperado)
+                << "slope " << pendiente << " step " << escalon << " from " << inicial << " to "
+                << objetivo << " hint " << cerca;
     }
 }
 
@@ -115,6 +123,34 @@ TEST(AlturaAjustada, ConUnaFuenteRealYMenosMedidas) {
                 // The text ends at least as wide as the target.
                 EXPECT_GE(ancho(esperado), objetivo);
             }
+        }
+    }
+}
+
+// Sheet after sheet the height of the sheet before is given as the hint; when
+// it is still the answer, the hint and its neighbour are all that is measured,
+// from above and from below the first height alike.
+TEST(AlturaAjustada, LaPistaAcertadaSeConfirmaConDosMedidas) {
+    QImage dispositivo(1, 1, QImage::Format_RGB32);
+    dispositivo.setDotsPerMeterX(47244); // 1200 dpi
+    dispositivo.setDotsPerMeterY(47244);
+    QFont fuente(QStringLiteral("Arial"));
+    const QString texto = QStringLiteral("Nº 000042");
+    std::set<int> medidas;
+    auto ancho = [&](int p) {
+        medidas.insert(p);
+        QFont f = fuente;
+        f.setPixelSize(p);
+        return QFontMetrics(f, &dispositivo).horizontalAdvance(texto);
+    };
+    for (int objetivo : {900, 1417, 2600}) {
+        for (int inicial : {40, 150, 333, 1000}) {
+            SCOPED_TRACE(std::to_string(objetivo) + " from " + std::to_string(inicial));
+            const int esperado = PasoAPaso(inicial, objetivo, ancho);
+            medidas.clear();
+            EXPECT_EQ(AlturaAjustada(inicial, objetivo, ancho, esperado), esperado);
+            EXPECT_LE(medidas.size(), 2u);
+            EXPECT_TRUE(medidas.count(esperado));
         }
     }
 }

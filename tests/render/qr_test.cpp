@@ -1,4 +1,5 @@
 // QR code pictures: size by the label's width, exact modules, readable bytes.
+#include "print/ImpresorDIB.h"
 #include "render/QR.h"
 #include "support/Escaner.h"
 
@@ -135,6 +136,55 @@ TEST(GeneraQR, ElDestinoConservaSuFormato) {
     EXPECT_EQ(destino.pixel(0, 0), qRgba(255, 255, 255, 255)); // border, opaque
     // The finder pattern's corner module, opaque black.
     EXPECT_EQ(destino.pixel(2, 2), qRgba(0, 0, 0, 255));
+}
+
+// The bytes of a one-bit picture as a document stores them: each row's
+// (width + 7) / 8 bytes, bits past the last pixel included.
+QByteArray BytesDeFilas(const QImage& img) {
+    QByteArray bytes;
+    const int porFila = (img.width() + 7) / 8;
+    for (int y = 0; y < img.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(img.constScanLine(y)), porFila);
+    return bytes;
+}
+
+// The printed form is made straight in one bit per pixel, and it is the
+// picture GeneraQR gives turned into one bit per pixel: the same modules,
+// the same size, the same bytes, at widths that end a row inside a byte.
+TEST(GeneraQRBinario, LosMismosBytesQueElDibujoEnColorHechoBinario) {
+    const std::pair<QString, int> casos[] = {
+        {kTexto21, 1},  // 23 pixels: one module each
+        {kTexto21, 46}, // 46: the row ends inside its sixth byte
+        {kTexto21, 64}, // 69
+        {QStringLiteral("https://example.org/v?id=000001&k=AB"), 113}, // 124, as printed
+        {QStringLiteral("Línea 1\\nLínea 2 日本"), 250},
+    };
+    for (const auto& [texto, ancho] : casos) {
+        SCOPED_TRACE(texto.toStdString() + " " + std::to_string(ancho));
+        QImage color;
+        ASSERT_TRUE(GeneraQR(texto, color, ancho));
+        const QImage esperado = ImagenBinaria(color);
+        ASSERT_EQ(esperado.format(), QImage::Format_Mono);
+        // Whatever the destination held before.
+        QImage binaria(5, 5, QImage::Format_ARGB32);
+        binaria.fill(Qt::red);
+        ASSERT_TRUE(GeneraQRBinario(texto, binaria, ancho));
+        EXPECT_EQ(binaria.format(), QImage::Format_Mono);
+        EXPECT_EQ(binaria.size(), esperado.size());
+        EXPECT_EQ(binaria.colorTable(), esperado.colorTable());
+        EXPECT_EQ(BytesDeFilas(binaria), BytesDeFilas(esperado));
+        EXPECT_EQ(binaria.convertToFormat(QImage::Format_RGB32), color);
+    }
+}
+
+TEST(GeneraQRBinario, TextoQueNoSeCodificaNoTocaElDestino) {
+    for (const QString& texto : {QString(), QString(3000, QLatin1Char('~'))}) {
+        QImage destino(7, 5, QImage::Format_RGB32);
+        destino.fill(Qt::red);
+        const QImage antes = destino;
+        EXPECT_FALSE(GeneraQRBinario(texto, destino, 100));
+        EXPECT_EQ(destino, antes);
+    }
 }
 
 } // namespace

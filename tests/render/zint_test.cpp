@@ -1,6 +1,7 @@
 // The zint wrapper: text filter, pictures that decode, rotation, the layout
 // of the returned picture and every failure path.
 #include "platform/Excepciones.h"
+#include "print/ImpresorDIB.h"
 #include "render/ZintWrapper.h"
 #include "support/DialogosGuionados.h"
 #include "support/Escaner.h"
@@ -352,4 +353,83 @@ TEST_F(ZintTest, BufferRepetidoYSimboloNuevo) {
     EXPECT_EQ(w.m_sym->bitmap, nullptr);
     std::unique_ptr<QImage> imagen(w.ToBitmap());
     EXPECT_EQ(imagen, nullptr);
+}
+
+namespace {
+// The bytes of a one-bit picture as a document stores them: each row's
+// (width + 7) / 8 bytes, bits past the last pixel included.
+QByteArray BytesDeFilas(const QImage& img) {
+    QByteArray bytes;
+    const int porFila = (img.width() + 7) / 8;
+    for (int y = 0; y < img.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(img.constScanLine(y)), porFila);
+    return bytes;
+}
+} // namespace
+
+// The printed form of a barcode, made straight from zint's pixels in one bit
+// per pixel, is the picture ToBitmap gives reduced to its one row (or column)
+// and turned into one bit per pixel: the same bytes, and it still scans.
+TEST_F(ZintTest, BarrasBinariasSonElDibujoReducidoYHechoBinario) {
+    struct Caso {
+        int simbologia;
+        int angulo;
+        const char* texto;
+        QSize forma; // 0: zint's own width or height
+    } casos[] = {
+        {BARCODE_CODE128, 0, "SN000001", {0, 1}},   {BARCODE_CODE39, 0, "K000001", {0, 1}},
+        {BARCODE_CODE128, 180, "SN000001", {0, 1}}, {BARCODE_CODE128, 90, "SN000001", {1, 0}},
+        {BARCODE_CODE39, 270, "K-42", {1, 0}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " " + std::to_string(c.angulo));
+        ZintWrapper w;
+        Prepara(w, Opciones(c.simbologia, c.angulo), c.texto);
+        const std::unique_ptr<QImage> dibujo(w.ToBitmap());
+        ASSERT_NE(dibujo, nullptr);
+        const QImage esperado = ImagenBinaria(SinRepeticiones(*dibujo));
+        ASSERT_EQ(esperado.format(), QImage::Format_Mono);
+        const QImage barras = w.BarrasBinarias();
+        EXPECT_EQ(barras.format(), QImage::Format_Mono);
+        EXPECT_EQ(barras.width(), c.forma.width() ? c.forma.width() : dibujo->width());
+        EXPECT_EQ(barras.height(), c.forma.height() ? c.forma.height() : dibujo->height());
+        EXPECT_EQ(barras.colorTable(), esperado.colorTable());
+        EXPECT_EQ(BytesDeFilas(barras), BytesDeFilas(esperado));
+        // Stretched over a box, as it prints.
+        const QSize caja =
+            c.forma.height() == 1 ? QSize(barras.width(), 60) : QSize(60, barras.height());
+        EXPECT_EQ(Decodifica(barras.scaled(caja).convertToFormat(QImage::Format_RGB32)),
+                  QString::fromLatin1(c.texto));
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
+}
+
+// A picture that is not black and white, a character map or no picture at
+// all gives no one-bit picture, and no message: the caller takes another way.
+TEST_F(ZintTest, BarrasBinariasSoloDeBarrasEnBlancoYNegro) {
+    {
+        ZintWrapper w;
+        w.SetOptions(Opciones(BARCODE_CODE128));
+        ASSERT_TRUE(w.CreateSymbol());
+        std::strcpy(w.m_sym->fgcolour, "102030");
+        w.Encode("SN-000001");
+        ASSERT_TRUE(w.Buffer());
+        EXPECT_TRUE(w.BarrasBinarias().isNull());
+    }
+    {
+        ZintWrapper w;
+        ASSERT_TRUE(w.CreateSymbol());
+        w.SetOptions(Opciones(BARCODE_CODE128)); // copies OUT_BUFFER_INTERMEDIATE now
+        w.Encode("SN-000001");
+        ASSERT_TRUE(w.Buffer());
+        EXPECT_TRUE(w.BarrasBinarias().isNull());
+    }
+    {
+        ZintWrapper w;
+        EXPECT_TRUE(w.BarrasBinarias().isNull()); // no symbol
+        w.SetOptions(Opciones(BARCODE_CODE128));
+        ASSERT_TRUE(w.CreateSymbol());
+        EXPECT_TRUE(w.BarrasBinarias().isNull()); // not buffered yet
+    }
+    EXPECT_TRUE(guion->mostrados.empty());
 }
