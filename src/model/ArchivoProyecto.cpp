@@ -721,10 +721,8 @@ void GuardaArchivo(const QString& ruta, const QByteArray& bytes) {
         return;
     // Written in place, the file could not get its old bytes back.
     if (error->danado)
-        throw EInOutError(
-            QStringLiteral("The file %1 may be damaged: the save failed and its old content "
-                           "could not be put back.\n(%2)")
-                .arg(ruta, error->razon));
+        throw EInOutError(TextoIdioma(196).arg(ruta) + QStringLiteral("\n(") + error->razon +
+                          QStringLiteral(")"));
     throw EInOutError(TextoIdioma(97) + ruta + QStringLiteral("\n(") + error->razon +
                       QStringLiteral(")"));
 }

@@ -205,6 +205,8 @@ constexpr Par ListaES[] = {
     {193, u"La cantidad de pliegos es demasiado grande: debe estar entre %1 y %2."},
     {194, u"El sistema de impresión dejó de responder."},
     {195, u"El sistema de impresión cerró la conexión."},
+    {196, u"El archivo %1 puede estar dañado: no se pudo guardar y tampoco se pudo devolverle su "
+          u"contenido anterior."},
 };
 
 // English.
@@ -395,6 +397,8 @@ constexpr Par ListaEN[] = {
     {193, u"The number of pages is too large: it must be between %1 and %2."},
     {194, u"The print system stopped answering."},
     {195, u"The print system closed the connection."},
+    {196,
+     u"The file %1 may be damaged: the save failed and its old content could not be put back."},
 };
 
 // French.
@@ -584,6 +588,8 @@ constexpr Par ListaFR[] = {
     {193, u"Le nombre de pages est trop grand : il doit être compris entre %1 et %2."},
     {194, u"Le système d’impression ne répond plus."},
     {195, u"Le système d’impression a fermé la connexion."},
+    {196, u"Le fichier %1 est peut-être endommagé : l’enregistrement a échoué et son ancien "
+          u"contenu n’a pas pu être rétabli."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

@@ -476,8 +476,8 @@ TEST(Guardado, UnaEscrituraEnSuSitioQueNoPuedeDevolverLosBytesViejosLoDice) {
         archivo::GuardaArchivo(ruta, Bytes(300000, 'n'));
         ADD_FAILURE() << "the save did not fail";
     } catch (const EInOutError& e) {
-        EXPECT_TRUE(e.Message.startsWith(QStringLiteral("The file ") + ruta +
-                                         QStringLiteral(" may be damaged")))
+        EXPECT_FALSE(TextoIdioma(196).isEmpty());
+        EXPECT_TRUE(e.Message.startsWith(TextoIdioma(196).arg(ruta) + QStringLiteral("\n(")))
             << e.Message.toStdString();
         EXPECT_TRUE(e.Message.endsWith(QStringLiteral(")"))) << e.Message.toStdString();
     }
