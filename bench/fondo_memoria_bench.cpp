@@ -10,6 +10,7 @@
 #include "platform/Pantalla.h"
 #include "render/CargaImagen.h"
 #include "render/DecodificadorExterno.h"
+#include "support/ResidenteProceso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,19 +46,6 @@ bool EscribePagina(const QString& ruta, QSizeF puntos) {
     p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
     p.drawEllipse(QRectF(380, 600, 150, 150));
     return true;
-}
-
-// The resident memory of process `pid` in MB; 0 when it is not running.
-double ResidenteMb(pid_t pid) {
-    if (pid <= 0)
-        return 0;
-    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linea : estado.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
 }
 
 // The main window on an A4 sheet, its dialogs mute.

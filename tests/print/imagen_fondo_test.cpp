@@ -9,6 +9,7 @@
 #include "print/Margenes.h"
 #include "render/DecodificadorExterno.h"
 #include "support/MuestrasImagen.h"
+#include "support/ResidenteProceso.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
@@ -562,20 +563,6 @@ TEST_F(FondoVentana, ConfigurarImpresoraSinFondoNoBuscaNada) {
 
 // ---------------------------------------------------------------------------
 // Memory
-
-// The resident memory of process `pid` (VmRSS) in MB; 0 for a process that
-// is not running.
-double ResidenteMb(pid_t pid) {
-    if (pid <= 0)
-        return 0;
-    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linea : estado.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 // An A2 PDF page at print quality takes hundreds of MB in the program and in
 // the decoder while it is the background; once it is deleted, replaced or its

@@ -10,6 +10,7 @@
 #include "render/LimiteImagen.h"
 #include "support/DialogosGuionados.h"
 #include "support/MuestrasImagen.h"
+#include "support/ResidenteProceso.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
@@ -473,20 +474,6 @@ TEST_F(Decodificador, TiraQueCabeConservaSuResolucion) {
     EXPECT_NEAR(bitmap.width(), 14175, 1);
     EXPECT_NEAR(bitmap.height(), 1184, 1);
     EXPECT_EQ(bitmap.pixel(150 * 600 / 72, 120 * 600 / 72), qRgb(0, 0, 0));
-}
-
-// The resident memory of process `pid` (VmRSS) in MB; 0 for a process that
-// is not running.
-double ResidenteMb(pid_t pid) {
-    if (pid <= 0)
-        return 0;
-    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linea : estado.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
 }
 
 // A small picture kept after a large one was let go holds its own pixels
