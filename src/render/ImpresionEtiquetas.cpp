@@ -279,6 +279,19 @@ double CacheImpresion::Ascenso(const MyLabel* etiqueta, const QFont& fuente,
     return MetricasEn(etiqueta, fuente, dispositivo, altura).ascenso;
 }
 
+const QFontMetrics& CacheImpresion::MetricasPantalla(const MyLabel* etiqueta, const QFont& fuente) {
+    auto it = pantalla.find(etiqueta);
+    if (it == pantalla.end() || !(it->second.fuente == fuente)) {
+        QImage medida(1, 1, QImage::Format_RGB32); // 96 dpi, as MideTextoRotado measures
+        Pantalla nueva{fuente, QFontMetrics(FuenteEnPixeles(fuente), &medida)};
+        if (it == pantalla.end())
+            it = pantalla.emplace(etiqueta, std::move(nueva)).first;
+        else
+            it->second = std::move(nueva);
+    }
+    return it->second.metricas;
+}
+
 void CacheImpresion::MarcaPorMostrar(const MyLabel* etiqueta) {
     porMostrar.insert(etiqueta);
 }
@@ -457,7 +470,8 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
                QString::number(sitio.width()) + QLatin1Char(',') + QString::number(sitio.height()) +
                QLatin1Char('|') + texto);
     if (!medido.medida) {
-        medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+        medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true,
+                                         &cache.MetricasPantalla(e, e->CanvasFont));
         medido.medida = true;
         ++cache.textosMedidos;
     }

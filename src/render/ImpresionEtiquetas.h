@@ -100,6 +100,9 @@ public:
     // The ascent of that font (QFontMetricsF), kept alike.
     double Ascenso(const MyLabel* etiqueta, const QFont& fuente, QPaintDevice* dispositivo,
                    int altura);
+    // The metrics a label's font `fuente` is measured in on the screen (see
+    // MideTextoRotado), kept alike while the font stays.
+    const QFontMetrics& MetricasPantalla(const MyLabel* etiqueta, const QFont& fuente);
 
     // Text labels whose screen picture lags behind the text they printed:
     // the run measures them without drawing and shows them when the screen
@@ -130,6 +133,11 @@ private:
     const MetricasAltura& MetricasEn(const MyLabel* etiqueta, const QFont& fuente,
                                      QPaintDevice* dispositivo, int altura);
     std::map<const MyLabel*, MetricasFuente> metricas;
+    struct Pantalla {
+        QFont fuente;
+        QFontMetrics metricas;
+    };
+    std::map<const MyLabel*, Pantalla> pantalla;
 };
 
 // The screen pictures of the text labels among `etiquetas` that the cache
