@@ -379,8 +379,8 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
     QString clave;
     if (e->Tipo == etCode39 || e->Tipo == etCode128) {
         const QString texto = e->GeneraTexto(e->ValorActual);
-        clave =
-            QStringLiteral("B%1|%2|").arg(SimbologiaZint(e->Tipo)).arg(e->Inclinacion / 10) + texto;
+        clave = QLatin1Char('B') + QString::number(SimbologiaZint(e->Tipo)) + QLatin1Char('|') +
+                QString::number(e->Inclinacion / 10) + QLatin1Char('|') + texto;
         if (const auto* guardada = cache.Busca(e, clave))
             return *guardada;
         // Stored as failed first: a picture whose making raises stays skipped.
@@ -410,7 +410,8 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
     }
     if (e->Tipo == etImagenVariable) {
         // The label's size is part of the key: the picture is made for its box.
-        clave = QStringLiteral("I%1x%2|").arg(e->width()).arg(e->height()) + e->ItemActual;
+        clave = QLatin1Char('I') + QString::number(e->width()) + QLatin1Char('x') +
+                QString::number(e->height()) + QLatin1Char('|') + e->ItemActual;
         if (const auto* guardada = cache.Busca(e, clave))
             return *guardada;
         cache.Guarda(e, clave, false, QImage());
@@ -423,7 +424,7 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         return cache.Guarda(e, clave, true, ImagenOpaca(imagen), propio);
     }
     // Variable QR code, sized for the label's width.
-    clave = QStringLiteral("Q%1|").arg(e->width()) + e->ItemActual;
+    clave = QLatin1Char('Q') + QString::number(e->width()) + QLatin1Char('|') + e->ItemActual;
     if (const auto* guardada = cache.Busca(e, clave))
         return *guardada;
     cache.Guarda(e, clave, false, QImage());
