@@ -139,12 +139,14 @@ QImage UnBit(int ancho, int alto) {
 }
 
 // The barcode's first row of zint's pixels (all its rows are the same), the
-// picture stretched over the label's box.
+// picture stretched over the label's box. Zint draws the bars at its smallest
+// height (two rows), as the program asks for them.
 QImage Barras(int simbologia, const QByteArray& texto) {
     zint_symbol* s = ZBarcode_Create();
     s->symbology = simbologia;
     s->scale = 2;
     s->show_hrt = 0;
+    s->height = 0.5f;
     QImage fila;
     if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(texto.constData()),
                         texto.size()) < ZINT_ERROR &&

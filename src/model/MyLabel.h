@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetrics;
 class QListWidget;
 
 // Where a label stands for a rotated text and how its picture is laid out, as
@@ -69,9 +70,11 @@ public:
     void DibujaTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
                            bool realinear);
     // The size and place DibujaTextoRotado gives the label, without drawing;
-    // it refuses the same texts and fonts (EOutOfResources).
+    // it refuses the same texts and fonts (EOutOfResources). `metricas`: the
+    // metrics of FuenteEnPixeles(fuente) on a 96-dpi picture, when the caller
+    // keeps them; made here otherwise.
     CajaTextoRotado MideTextoRotado(const QString& texto, const QFont& fuente, std::int32_t angulo,
-                                    bool realinear) const;
+                                    bool realinear, const QFontMetrics* metricas = nullptr) const;
     void GeneraCodigoBarras(const QString& texto, std::int32_t tipo);
 
     // Pictures on screen.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // Combining marks that sit above a letter (U+0300 to U+036F).
@@ -113,7 +114,8 @@ QString MyLabel::GeneraTextoVariable(const QString& item) {
 }
 
 CajaTextoRotado MyLabel::MideTextoRotado(const QString& texto, const QFont& fuente,
-                                         std::int32_t angulo, bool realinear) const {
+                                         std::int32_t angulo, bool realinear,
+                                         const QFontMetrics* metricas) const {
     CompruebaTextoYFuente(texto, fuente);
 
     CajaTextoRotado caja;
@@ -125,12 +127,15 @@ CajaTextoRotado MyLabel::MideTextoRotado(const QString& texto, const QFont& fuen
         e += 3600;
     caja.angulo = e;
 
-    const QFont enPixeles = FuenteEnPixeles(fuente);
-    QImage medida(1, 1, QImage::Format_RGB32); // text is measured as it is drawn, at 96 dpi
-    const QFontMetrics fm(enPixeles, &medida);
+    std::optional<QFontMetrics> propias;
+    if (!metricas) {
+        QImage medida(1, 1, QImage::Format_RGB32); // text is measured as it is drawn, at 96 dpi
+        propias.emplace(FuenteEnPixeles(fuente), &medida);
+    }
+    const QFontMetrics& fm = metricas ? *metricas : *propias;
     caja.anchoTexto = fm.horizontalAdvance(texto);
     int W = caja.anchoTexto;
-    if (enPixeles.italic())
+    if (fuente.italic())
         W += fm.horizontalAdvance(QStringLiteral("i"));
     const int H = fm.height();
     caja.W = W;

@@ -238,6 +238,60 @@ CacheImpresion::MedidasTexto& CacheImpresion::Medidas(const MyLabel* etiqueta,
     return m;
 }
 
+const QString& CacheImpresion::ClaveFuente(const MyLabel* etiqueta, const QFont& fuente) {
+    auto it = clavesFuente.find(etiqueta);
+    if (it == clavesFuente.end())
+        it = clavesFuente.emplace(etiqueta, Fuente{fuente, fuente.key()}).first;
+    else if (!(it->second.fuente == fuente))
+        it->second = Fuente{fuente, fuente.key()};
+    return it->second.clave;
+}
+
+const CacheImpresion::MetricasAltura& CacheImpresion::MetricasEn(const MyLabel* etiqueta,
+                                                                 const QFont& fuente,
+                                                                 QPaintDevice* dispositivo,
+                                                                 int altura) {
+    MetricasFuente& m = metricas[etiqueta];
+    if (m.dispositivo != dispositivo || !(m.fuente == fuente)) {
+        m.porAltura.clear();
+        m.fuente = fuente;
+        m.dispositivo = dispositivo;
+    }
+    auto it = m.porAltura.find(altura);
+    if (it == m.porAltura.end()) {
+        QFont f = fuente;
+        f.setPixelSize(altura);
+        it = m.porAltura
+                 .emplace(altura, MetricasAltura{QFontMetrics(f, dispositivo),
+                                                 QFontMetricsF(f, dispositivo).ascent()})
+                 .first;
+    }
+    return it->second;
+}
+
+const QFontMetrics& CacheImpresion::Metricas(const MyLabel* etiqueta, const QFont& fuente,
+                                             QPaintDevice* dispositivo, int altura) {
+    return MetricasEn(etiqueta, fuente, dispositivo, altura).metricas;
+}
+
+double CacheImpresion::Ascenso(const MyLabel* etiqueta, const QFont& fuente,
+                               QPaintDevice* dispositivo, int altura) {
+    return MetricasEn(etiqueta, fuente, dispositivo, altura).ascenso;
+}
+
+const QFontMetrics& CacheImpresion::MetricasPantalla(const MyLabel* etiqueta, const QFont& fuente) {
+    auto it = pantalla.find(etiqueta);
+    if (it == pantalla.end() || !(it->second.fuente == fuente)) {
+        QImage medida(1, 1, QImage::Format_RGB32); // 96 dpi, as MideTextoRotado measures
+        Pantalla nueva{fuente, QFontMetrics(FuenteEnPixeles(fuente), &medida)};
+        if (it == pantalla.end())
+            it = pantalla.emplace(etiqueta, std::move(nueva)).first;
+        else
+            it->second = std::move(nueva);
+    }
+    return it->second.metricas;
+}
+
 void CacheImpresion::MarcaPorMostrar(const MyLabel* etiqueta) {
     porMostrar.insert(etiqueta);
 }
@@ -325,8 +379,8 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
     QString clave;
     if (e->Tipo == etCode39 || e->Tipo == etCode128) {
         const QString texto = e->GeneraTexto(e->ValorActual);
-        clave =
-            QStringLiteral("B%1|%2|").arg(SimbologiaZint(e->Tipo)).arg(e->Inclinacion / 10) + texto;
+        clave = QLatin1Char('B') + QString::number(SimbologiaZint(e->Tipo)) + QLatin1Char('|') +
+                QString::number(e->Inclinacion / 10) + QLatin1Char('|') + texto;
         if (const auto* guardada = cache.Busca(e, clave))
             return *guardada;
         // Stored as failed first: a picture whose making raises stays skipped.
@@ -337,12 +391,14 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         opciones.scale = 2;
         opciones.rotate_angle = e->Inclinacion / 10;
         opciones.output_options = 1024;
+        // Bars fill their box whatever their size: one row of them prints the
+        // same, so zint draws them as short as it can.
+        opciones.height = 0.5f;
         zint.SetOptions(opciones);
         zint.CreateSymbol();
         zint.Encode(AUtf8(texto));
         zint.Buffer();
-        // Bars fill their box whatever their size: one row of them prints the
-        // same. Black and white bars are taken straight into one bit per pixel.
+        // Black and white bars are taken straight into one bit per pixel.
         QImage barras = zint.BarrasBinarias();
         if (barras.isNull()) {
             barras = BarrasDe(zint);
@@ -354,7 +410,8 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
     }
     if (e->Tipo == etImagenVariable) {
         // The label's size is part of the key: the picture is made for its box.
-        clave = QStringLiteral("I%1x%2|").arg(e->width()).arg(e->height()) + e->ItemActual;
+        clave = QLatin1Char('I') + QString::number(e->width()) + QLatin1Char('x') +
+                QString::number(e->height()) + QLatin1Char('|') + e->ItemActual;
         if (const auto* guardada = cache.Busca(e, clave))
             return *guardada;
         cache.Guarda(e, clave, false, QImage());
@@ -367,7 +424,7 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         return cache.Guarda(e, clave, true, ImagenOpaca(imagen), propio);
     }
     // Variable QR code, sized for the label's width.
-    clave = QStringLiteral("Q%1|").arg(e->width()) + e->ItemActual;
+    clave = QLatin1Char('Q') + QString::number(e->width()) + QLatin1Char('|') + e->ItemActual;
     if (const auto* guardada = cache.Busca(e, clave))
         return *guardada;
     cache.Guarda(e, clave, false, QImage());
@@ -407,16 +464,15 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     // The same text in the same font on the same place measures the same:
     // its measures are kept while the label prints it again.
     const QRect sitio = e->geometry();
-    CacheImpresion::MedidasTexto& medido = cache.Medidas(e, QStringLiteral("%1|%2|%3,%4,%5,%6|")
-                                                                    .arg(e->CanvasFont.key())
-                                                                    .arg(e->Inclinacion)
-                                                                    .arg(sitio.x())
-                                                                    .arg(sitio.y())
-                                                                    .arg(sitio.width())
-                                                                    .arg(sitio.height()) +
-                                                                texto);
+    CacheImpresion::MedidasTexto& medido = cache.Medidas(
+        e, cache.ClaveFuente(e, e->CanvasFont) + QLatin1Char('|') +
+               QString::number(e->Inclinacion) + QLatin1Char('|') + QString::number(sitio.x()) +
+               QLatin1Char(',') + QString::number(sitio.y()) + QLatin1Char(',') +
+               QString::number(sitio.width()) + QLatin1Char(',') + QString::number(sitio.height()) +
+               QLatin1Char('|') + texto);
     if (!medido.medida) {
-        medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true);
+        medido.caja = e->MideTextoRotado(texto, e->CanvasFont, e->Inclinacion, true,
+                                         &cache.MetricasPantalla(e, e->CanvasFont));
         medido.medida = true;
         ++cache.textosMedidos;
     }
@@ -437,9 +493,8 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
         auto it = medido.anchos.find(altura);
         if (it != medido.anchos.end())
             return it->second;
-        QFont f = fuente;
-        f.setPixelSize(altura);
-        const int ancho = QFontMetrics(f, dispositivo).horizontalAdvance(texto);
+        const int ancho =
+            cache.Metricas(e, e->CanvasFont, dispositivo, altura).horizontalAdvance(texto);
         medido.anchos.emplace(altura, ancho);
         ++cache.textosMedidos;
         return ancho;
@@ -447,10 +502,7 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     const int altura = AlturaAjustada(inicial, objetivo, anchoEn, cache.Altura(e));
     cache.GuardaAltura(e, altura);
     fuente.setPixelSize(altura);
-    auto ascenso = medido.ascensos.find(altura);
-    if (ascenso == medido.ascensos.end())
-        ascenso =
-            medido.ascensos.emplace(altura, QFontMetricsF(fuente, dispositivo).ascent()).first;
+    const double ascenso = cache.Ascenso(e, e->CanvasFont, dispositivo, altura);
 
     const QPoint inicio = InicioTexto(a, w, h);
     const int X =
@@ -469,7 +521,7 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     lienzo.rotate(-a / 10.0); // counter-clockwise on the page
     lienzo.setFont(fuente);
     lienzo.setPen(e->CanvasFontColor);
-    lienzo.drawText(QPointF(0, ascenso->second + std::max(bajada, 0)), texto);
+    lienzo.drawText(QPointF(0, ascenso + std::max(bajada, 0)), texto);
     lienzo.restore();
 }
 

@@ -3,6 +3,8 @@
 // pictures it keeps during one print run.
 #include "model/MyLabel.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -76,9 +78,8 @@ public:
         QString clave;       // the text, the font, the angle and the label's place
         bool medida = false; // `caja` holds the screen's measure
         CajaTextoRotado caja;
-        int bajada = -1;                // the screen text's drop (BajadaLineaBase); -1 not yet
-        std::map<int, int> anchos;      // printer height -> the text's width
-        std::map<int, double> ascensos; // printer height -> the font's ascent
+        int bajada = -1;           // the screen text's drop (BajadaLineaBase); -1 not yet
+        std::map<int, int> anchos; // printer height -> the text's width
     };
     // The measures kept for a label under `clave`, emptied first when they
     // were of another text, font or place.
@@ -86,6 +87,22 @@ public:
     // How many times a text has been measured (on the screen or at a printer
     // height) for this cache.
     std::uint64_t textosMedidos = 0;
+
+    // The key of a label's font (QFont::key), made again only when the font
+    // is not the one it was made for.
+    const QString& ClaveFuente(const MyLabel* etiqueta, const QFont& fuente);
+    // The metrics of a label's printer font `fuente` at the pixel height
+    // `altura` on `dispositivo`, kept while the label's font and the device
+    // stay the same: a new text is measured in them without the font being
+    // looked up again.
+    const QFontMetrics& Metricas(const MyLabel* etiqueta, const QFont& fuente,
+                                 QPaintDevice* dispositivo, int altura);
+    // The ascent of that font (QFontMetricsF), kept alike.
+    double Ascenso(const MyLabel* etiqueta, const QFont& fuente, QPaintDevice* dispositivo,
+                   int altura);
+    // The metrics a label's font `fuente` is measured in on the screen (see
+    // MideTextoRotado), kept alike while the font stays.
+    const QFontMetrics& MetricasPantalla(const MyLabel* etiqueta, const QFont& fuente);
 
     // Text labels whose screen picture lags behind the text they printed:
     // the run measures them without drawing and shows them when the screen
@@ -99,6 +116,28 @@ private:
     std::map<const MyLabel*, int> alturas;
     std::map<const MyLabel*, MedidasTexto> medidas;
     std::set<const MyLabel*> porMostrar;
+    struct Fuente {
+        QFont fuente;
+        QString clave;
+    };
+    std::map<const MyLabel*, Fuente> clavesFuente;
+    struct MetricasAltura {
+        QFontMetrics metricas;
+        double ascenso;
+    };
+    struct MetricasFuente {
+        QFont fuente;
+        QPaintDevice* dispositivo = nullptr;
+        std::map<int, MetricasAltura> porAltura;
+    };
+    const MetricasAltura& MetricasEn(const MyLabel* etiqueta, const QFont& fuente,
+                                     QPaintDevice* dispositivo, int altura);
+    std::map<const MyLabel*, MetricasFuente> metricas;
+    struct Pantalla {
+        QFont fuente;
+        QFontMetrics metricas;
+    };
+    std::map<const MyLabel*, Pantalla> pantalla;
 };
 
 // The screen pictures of the text labels among `etiquetas` that the cache

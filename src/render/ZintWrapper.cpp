@@ -92,6 +92,8 @@ void ZintWrapper::CopiaOpciones(bool conSalida) {
     m_sym->whitespace_height = opciones.whitespace;
     m_sym->option_1 = opciones.option_1;
     m_sym->option_2 = opciones.option_2;
+    if (opciones.height > 0)
+        m_sym->height = opciones.height;
     if (conSalida)
         m_sym->output_options = opciones.output_options;
 }

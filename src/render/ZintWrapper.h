@@ -20,6 +20,10 @@ struct ZintOptions {
     std::int32_t option_1 = 0;
     std::int32_t option_2 = 0;
     std::int32_t output_options = 1024; // OUT_BUFFER_INTERMEDIATE
+    // The bars' height in modules; 0 keeps zint's own. Where one row of the
+    // bars is all that is used, the smallest height spares zint drawing the
+    // rest (it never draws fewer than two rows).
+    float height = 0;
 };
 
 class ZintWrapper {

@@ -150,6 +150,72 @@ TEST_F(Renderizador, UnTextoRepetidoNoSeMideOtraVezYOtroTextoOOtraFuenteSi) {
     EXPECT_EQ(e->Texto, QStringLiteral("N° 0043"));
 }
 
+// A job of one page drawn again and again on the same picture: the device
+// stays the same from page to page, as a printer's or a PDF file's does.
+class TrabajoDeUnaHoja : public TrabajoImpresion {
+public:
+    TrabajoDeUnaHoja() : medidas(MedidasDe(PaginaA4(), 100)) {
+        hoja = QImage(medidas.anchoFisico, medidas.altoFisico, QImage::Format_RGB32);
+        hoja.fill(Qt::white);
+        pintor = std::make_unique<QPainter>(&hoja);
+    }
+    void BeginDoc(const QString&) override {}
+    void NewPage() override { hoja.fill(Qt::white); }
+    void EndDoc() override {}
+    void Abort() override {}
+    bool Printing() override { return true; }
+    QPainter* Canvas() override { return pintor.get(); }
+    const MedidasPagina& Medidas() const override { return medidas; }
+    int Paginas() const override { return 1; }
+
+    MedidasPagina medidas;
+    QImage hoja;
+    std::unique_ptr<QPainter> pintor;
+};
+
+// On the same device, a label whose font becomes another family or weight
+// prints as a run that never measured it before prints it, whatever was kept
+// for its former font.
+TEST_F(Renderizador, OtraFuenteEnElMismoDispositivoSaleComoEnUnaCorridaNueva) {
+    auto& v = ventana();
+    MyLabel* e = Numero(v, 42, 1, 100, 50, QStringLiteral("N° "));
+    TrabajoDeUnaHoja trabajo;
+    v.trabajoImpresion = &trabajo;
+    CacheImpresion cache;
+    struct Quita {
+        TFFolimatic& v;
+        ~Quita() { v.cacheImpresion = nullptr; }
+    } quita{v};
+    auto imprime = [&](CacheImpresion& c) {
+        v.cacheImpresion = &c;
+        trabajo.NewPage();
+        v.ImprimeEtiquetas();
+        return trabajo.hoja.copy();
+    };
+    const QFont original = e->CanvasFont;
+    const QImage primera = imprime(cache);
+    ASSERT_FALSE(Tinta(primera).isNull());
+
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPointSizeF(original.pointSizeF() > 0 ? original.pointSizeF() : 12);
+    QFont negrita = original;
+    negrita.setBold(true);
+    for (const QFont& otra : {mono, negrita}) {
+        SCOPED_TRACE(otra.key().toStdString());
+        const QRect sitio = e->geometry();
+        e->DibujaTextoRotado(e->Texto, otra, e->Inclinacion, false);
+        e->setGeometry(sitio);
+        const QImage conservada = imprime(cache);
+        CacheImpresion nueva;
+        EXPECT_EQ(conservada, imprime(nueva));
+        EXPECT_NE(conservada, primera);
+        // And back to the first font.
+        e->DibujaTextoRotado(e->Texto, original, e->Inclinacion, false);
+        e->setGeometry(sitio);
+        EXPECT_EQ(imprime(cache), primera);
+    }
+}
+
 TEST_F(Renderizador, UnAnguloNegativoSaleComoSuEquivalente) {
     auto& v = ventana();
     MyLabel* e = Numero(v, 7, 1, 300, 300);
