@@ -5,6 +5,7 @@
 // and the pixels handed over in shared memory.
 #include "Decodificadores.h"
 #include "DialogosMudos.h"
+#include "PaginaFormulario.h"
 #include "platform/Dialogos.h"
 #include "render/CargaImagen.h"
 #include "render/DecodificadorExterno.h"
@@ -43,25 +44,7 @@ private:
         pdf = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
         wmf = QDir(dir.path()).filePath(QStringLiteral("a.wmf"));
         emf = QDir(dir.path()).filePath(QStringLiteral("a.emf"));
-        valida = EscribeA4() && Escribe(wmf, Wmf()) && Escribe(emf, Emf());
-    }
-
-    // An A4 page (595 × 842 points) with text and shapes, as forms have.
-    bool EscribeA4() {
-        QPdfWriter escritor(pdf);
-        escritor.setResolution(72);
-        escritor.setPageSize(QPageSize(QSizeF(595, 842), QPageSize::Point));
-        escritor.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter p;
-        if (!p.begin(&escritor))
-            return false;
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-        for (int i = 0; i < 40; ++i)
-            p.drawText(QPointF(50, 60 + i * 18),
-                       QStringLiteral("Line %1 of a printed form").arg(i));
-        p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
-        p.drawEllipse(QRectF(380, 600, 150, 150));
-        return p.end();
+        valida = EscribePaginaFormulario(pdf) && Escribe(wmf, Wmf()) && Escribe(emf, Emf());
     }
 
     static bool Escribe(const QString& ruta, const QByteArray& datos) {

@@ -1,10 +1,10 @@
 // A PDF page as the background picture, through the main window as the user
-// loads it: its time beside decoding the same page alone (both in each
-// iteration, so that the load of the machine weighs on both alike), and the
-// resident memory of the program and of the decoder before an A2 page is
-// loaded, while it is the background, and once it has been deleted.
+// loads it: the resident memory of the program and of the decoder before an
+// A2 page is loaded, while it is the background, and once it has been
+// deleted.
 #include "DialogosMudos.h"
 #include "MemoriaProceso.h"
+#include "PaginaFormulario.h"
 #include "app/Main.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantalla.h"
@@ -16,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -30,23 +28,6 @@
 namespace {
 
 using Reloj = std::chrono::steady_clock;
-
-// A page of `puntos` with lines of text and shapes.
-bool EscribePagina(const QString& ruta, QSizeF puntos) {
-    QPdfWriter pdf(ruta);
-    pdf.setResolution(72);
-    pdf.setPageSize(QPageSize(puntos, QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p;
-    if (!p.begin(&pdf))
-        return false;
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    for (int i = 0; i < 40; ++i)
-        p.drawText(QPointF(50, 60 + i * 18), QStringLiteral("Line %1 of a printed form").arg(i));
-    p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
-    p.drawEllipse(QRectF(380, 600, 150, 150));
-    return true;
-}
 
 // The main window on an A4 sheet, its dialogs mute.
 class Ventana {
@@ -85,43 +66,6 @@ private:
     std::unique_ptr<plataforma::Dialogos> anteriores;
 };
 
-// Loading an A4 page at print quality (4959 × 7017) as the background, and
-// decoding it alone, in turn in every iteration: the counters give each
-// one's mean time; the iteration's time is both.
-void BM_FondoPdfA4Impresion(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString ruta = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
-    if (!dir.isValid() || !EscribePagina(ruta, QSizeF(595, 842))) {
-        state.SkipWithError("cannot write the PDF");
-        return;
-    }
-    Ventana ventana;
-    // Once before the timing: the decoder started, as after the first picture.
-    if (!ventana.Carga(ruta)) {
-        state.SkipWithError("the page did not load");
-        return;
-    }
-    double enVentana = 0, sola = 0;
-    for (auto _ : state) {
-        const auto t0 = Reloj::now();
-        const bool cargada = ventana.Carga(ruta);
-        const auto t1 = Reloj::now();
-        QImage pagina;
-        const bool decodificada = CargaImagen(ruta, pagina, kCalidadImpresion).ok;
-        const auto t2 = Reloj::now();
-        if (!cargada || !decodificada || pagina.size() != QSize(4959, 7017)) {
-            state.SkipWithError("the page did not load");
-            break;
-        }
-        enVentana += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        sola += std::chrono::duration<double, std::milli>(t2 - t1).count();
-    }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["fondo_ms"] = enVentana / n;
-    state.counters["solo_decodificada_ms"] = sola / n;
-}
-BENCHMARK(BM_FondoPdfA4Impresion)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-
 // Waits until both processes are within 50 MB of `programa` and
 // `decodificador`, at most 5 s (the memory is given back once nothing has
 // been asked for half a second).
@@ -143,8 +87,8 @@ void BM_MemoriaFondoA2(benchmark::State& state) {
     QTemporaryDir dir;
     const QString pequena = QDir(dir.path()).filePath(QStringLiteral("pequena.pdf"));
     const QString a2 = QDir(dir.path()).filePath(QStringLiteral("a2.pdf"));
-    if (!dir.isValid() || !EscribePagina(pequena, QSizeF(300, 200)) ||
-        !EscribePagina(a2, QSizeF(1191, 1684))) {
+    if (!dir.isValid() || !EscribePaginaFormulario(pequena, QSizeF(300, 200)) ||
+        !EscribePaginaFormulario(a2, QSizeF(1191, 1684))) {
         state.SkipWithError("cannot write the PDF");
         return;
     }

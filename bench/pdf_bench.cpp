@@ -1,6 +1,7 @@
 // The first page of an A4 PDF at print quality (600 dpi: 4959 × 7017 pixels),
 // loaded as a background picture is (through the decoder process).
 #include "DialogosMudos.h"
+#include "PaginaFormulario.h"
 #include "app/Main.h"
 #include "platform/Dialogos.h"
 #include "platform/Pantalla.h"
@@ -18,33 +19,12 @@
 #include <chrono>
 #include <memory>
 
-namespace {
-
-// An A4 page (595 × 842 points) with some text and shapes, and a second page.
-bool EscribeA4(const QString& ruta) {
-    QPdfWriter pdf(ruta);
-    pdf.setResolution(72);
-    pdf.setPageSize(QPageSize(QSizeF(595, 842), QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p;
-    if (!p.begin(&pdf))
-        return false;
-    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    for (int i = 0; i < 40; ++i)
-        p.drawText(QPointF(50, 60 + i * 18), QStringLiteral("Line %1 of a printed form").arg(i));
-    p.fillRect(QRectF(400, 100, 120, 60), Qt::black);
-    p.drawEllipse(QRectF(380, 600, 150, 150));
-    p.end();
-    pdf.newPage();
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 static void BM_CargaPdfA4Impresion(benchmark::State& state) {
     QTemporaryDir dir;
     const QString ruta = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
-    if (!dir.isValid() || !EscribeA4(ruta)) {
+    if (!dir.isValid() || !EscribePaginaFormulario(ruta, QSizeF(595, 842), true)) {
         state.SkipWithError("cannot write the PDF");
         return;
     }
@@ -78,7 +58,7 @@ BENCHMARK(BM_CargaPdfA4Impresion)->MinTime(2)->UseRealTime()->Unit(benchmark::kM
 static void BM_PdfA4DecodificadaYComoFondo(benchmark::State& state) {
     QTemporaryDir dir;
     const QString ruta = QDir(dir.path()).filePath(QStringLiteral("a4.pdf"));
-    if (!dir.isValid() || !EscribeA4(ruta)) {
+    if (!dir.isValid() || !EscribePaginaFormulario(ruta, QSizeF(595, 842), true)) {
         state.SkipWithError("cannot write the PDF");
         return;
     }
