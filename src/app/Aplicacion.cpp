@@ -5,10 +5,33 @@
 #include "platform/Memoria.h"
 #include "texts/Textos.h"
 
+#include "platform/TareasFondo.h"
+
 #include <QLibraryInfo>
+#include <QMetaMethod>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The signals that end the program, and the pipe that carries them from
+// their handler to the event loop.
+constexpr int SenalesDeFin[] = {SIGTERM, SIGINT, SIGHUP};
+int tuberiaSenales[2] = {-1, -1};
+
+void AlRecibirSenal(int senal) {
+    const int guardado = errno;
+    const unsigned char c = static_cast<unsigned char>(senal);
+    (void)!::write(tuberiaSenales[1], &c, 1);
+    errno = guardado;
+}
+
+} // namespace
 
 Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
     // A file-size limit (ulimit -f) must not kill the program in the middle of
@@ -22,6 +45,36 @@ Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
     // Not the display name: Qt would append it to every window title.
     plataforma::FijaTituloAplicacion(QString::fromUtf8(TituloProducto));
     setApplicationVersion(QStringLiteral("10.2"));
+
+    if (tuberiaSenales[0] < 0 && ::pipe2(tuberiaSenales, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* aviso = new QSocketNotifier(tuberiaSenales[0], QSocketNotifier::Read, this);
+        connect(aviso, &QSocketNotifier::activated, this, [this] {
+            unsigned char c = 0;
+            int senal = 0;
+            while (::read(tuberiaSenales[0], &c, 1) == 1)
+                senal = c;
+            if (senal == 0)
+                return;
+            if (isSignalConnected(QMetaMethod::fromSignal(&Aplicacion::TerminacionPedida))) {
+                emit TerminacionPedida();
+                return;
+            }
+            std::signal(senal, SIG_DFL);
+            std::raise(senal);
+        });
+        struct sigaction accion = {};
+        accion.sa_handler = &AlRecibirSenal;
+        sigemptyset(&accion.sa_mask);
+        accion.sa_flags = SA_RESTART;
+        for (int senal : SenalesDeFin)
+            ::sigaction(senal, &accion, nullptr);
+    }
+}
+
+Aplicacion::~Aplicacion() {
+    plataforma::tareas::Termina(esperaFinalMs);
+    for (int senal : SenalesDeFin)
+        std::signal(senal, SIG_DFL);
 }
 
 void Aplicacion::MuestraExcepcion(const QString& texto) {

@@ -9,8 +9,21 @@ class Aplicacion : public QApplication {
     Q_OBJECT
 public:
     Aplicacion(int& argc, char** argv);
+    // Waits a while for the work left off the window's thread (a print job's
+    // withdrawal) before the program ends.
+    ~Aplicacion() override;
     bool notify(QObject* receptor, QEvent* evento) override;
 
+    // How long the program waits at its end for the work of its own threads.
+    static constexpr int esperaFinalMs = 5000;
+
+signals:
+    // SIGTERM, SIGINT or SIGHUP (a logout, a shutdown, Ctrl+C) asks the
+    // program to end; told through the event loop, never inside the signal.
+    // With nobody to hear it, the signal does what it does by default.
+    void TerminacionPedida();
+
+public:
     // Shows an error that no handler caught: its text in a message box with the
     // error icon under the application's title; "Error desconocido" for an
     // error that carries no text of the program's kind.

@@ -344,6 +344,9 @@ void TFFolimatic::FormCreate() {
     LeePreferencias();
     // Print jobs left held by an instance that died are withdrawn, away from the window.
     retenidos::RetiraHuerfanosEnSegundoPlano();
+    // A logout or a shutdown ends the program through its event loop.
+    if (auto* app = qobject_cast<Aplicacion*>(QCoreApplication::instance()))
+        connect(app, &Aplicacion::TerminacionPedida, this, &TFFolimatic::TerminaPorSenal);
     NuevoProyecto();
     if (argumentos.size() == 1) {
         rutaPendiente = argumentos.constFirst();

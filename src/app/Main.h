@@ -237,6 +237,10 @@ public:
     // values and the run ends at its next step without a message. False when
     // no run is in progress.
     bool DetieneImpresion();
+    // The program is asked to end by a signal (a logout, a shutdown): a run
+    // in progress stops, its job withdrawn (or, its document whole, left to
+    // print), and the program ends once the run has, without questions.
+    void TerminaPorSenal();
     // (end of printing)
 
     // --- Variable-data lists and resizing picture labels (app/ListasVariables.cpp) ---
@@ -428,6 +432,9 @@ private:
     void (TFFolimatic::*trabajoDiferido)() = nullptr;
     QPoint ruedaAcumulada; // wheel deltas that have not made a whole notch yet
     bool ventanaCerrada = false;
+    bool terminacionPedida = false; // a signal asked the program to end
+    // Ends the program as a signal asks: the preferences saved, no question.
+    void Termina();
 };
 
 // The one main window of the program.

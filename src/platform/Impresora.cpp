@@ -145,7 +145,15 @@ void Impresora::Reinicia() {
     d->listaLeida = false;
 }
 
-QPrinter& Impresora::Elegida() {
+QString Impresora::NombreElegido() const {
+    return d->nombre;
+}
+
+QPrinter* Impresora::Elegida() const {
+    return d->nombre.isEmpty() ? nullptr : d->printer.get();
+}
+
+QPrinter& Impresora::Comprobada() {
     if (d->nombre.isEmpty())
         SetPrinterIndex(-1);
     else if (QPrinterInfo::printerInfo(d->nombre).isNull()) {
@@ -156,12 +164,12 @@ QPrinter& Impresora::Elegida() {
 }
 
 QString Impresora::NombreActual() {
-    Elegida();
+    Comprobada();
     return d->nombre;
 }
 
 ModoDispositivo Impresora::GetPrinter() {
-    QPrinter& p = Elegida();
+    QPrinter& p = Comprobada();
     const QPageLayout l = p.pageLayout();
     const QPageSize tamano = l.pageSize();
 
@@ -190,7 +198,7 @@ ModoDispositivo Impresora::GetPrinter() {
 void Impresora::SetPrinter(const ModoDispositivo& modo) {
     if (Printing())
         throw EPrinter(QString::fromLatin1(Imprimiendo));
-    QPrinter& p = Elegida();
+    QPrinter& p = Comprobada();
     const auto papeles = TamanosDe(QPrinterInfo::printerInfo(d->nombre));
 
     // Width and length (tenths of a millimetre) win over the code, as in a
@@ -247,7 +255,7 @@ void Impresora::SetPrinter(const ModoDispositivo& modo) {
 }
 
 std::vector<PapelImpresora> Impresora::Papeles() {
-    Elegida();
+    Comprobada();
     return PapelesDe(d->nombre);
 }
 
@@ -343,7 +351,7 @@ std::optional<MedidasPropias> Impresora::MedidasPropiasDe(const QString& impreso
 }
 
 int Impresora::GetDeviceCaps(Capacidad capacidad) {
-    QPrinter& p = Elegida();
+    QPrinter& p = Comprobada();
     const int resolucion = p.resolution();
     // The offsets are the printer's own unprintable strips, whatever margins
     // someone set on the page since.
@@ -395,7 +403,7 @@ void Impresora::Abort() {
 }
 
 QPrinter& Impresora::qprinter() {
-    return Elegida();
+    return Comprobada();
 }
 
 Impresora& Printer() {

@@ -96,6 +96,12 @@ public:
     void SetPrinterIndex(int indice);
     // Name of the chosen printer. Raises EPrinter when none can be chosen.
     QString NombreActual();
+    // The chosen printer's name as it was chosen, and its Qt printer, without
+    // asking the print system whether it is still there; empty and null
+    // before a printer is chosen. For the window's thread while the print
+    // system may be slow: a printer gone is found out by its job.
+    QString NombreElegido() const;
+    QPrinter* Elegida() const;
 
     // The chosen printer's paper settings. Raises EPrinter without a printer.
     ModoDispositivo GetPrinter();
@@ -134,7 +140,7 @@ public:
 private:
     // The Qt printer set to the chosen printer, choosing the default printer
     // when none is chosen yet. Raises EPrinter when there is none.
-    QPrinter& Elegida();
+    QPrinter& Comprobada();
     struct Datos;
     std::unique_ptr<Datos> d;
 };

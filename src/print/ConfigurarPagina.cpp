@@ -1,5 +1,6 @@
 #include "print/ConfigurarPagina.h"
 #include "print/TextoUltimoError.h"
+#include "print/TrabajoCups.h"
 
 #include "app/Controles.h"
 #include "app/Main.h"
@@ -129,6 +130,9 @@ bool ImpresoraNoEncontrada(const QLabel* etiqueta) {
 
 void TFFolimatic::LeePapelImpresora() {
     auto& impresora = plataforma::Printer();
+    // What the printer offers for copies is asked now, away from the window,
+    // so that the print dialog has it at hand.
+    PreguntaCapacidades(impresora.NombreElegido());
     const plataforma::ModoDispositivo modo = impresora.GetPrinter();
     if (modo.dmFormName.isEmpty()) {
         // The printer gave no paper settings.
@@ -183,6 +187,7 @@ void TFFolimatic::ConfiguraPapel(int codigo, int ancho, int largo, int orientaci
         modo.dmOrientation = static_cast<short>(orientacion);
         impresora.SetPrinter(modo);
         impresora.SetPrinterIndex(impresora.IndiceDe(PrinterName));
+        PreguntaCapacidades(impresora.NombreElegido());
     } catch (const EPrinter&) {
         MarcaImpresoraNoEncontrada(LabelImpresora, true);
         LabelImpresora->setText(TextoIdioma(121));
@@ -208,6 +213,7 @@ void TFFolimatic::ConfiguraImpresora() {
         LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
         PrinterName = nombre;
         impresora.SetPrinterIndex(impresora.IndiceDe(PrinterName));
+        PreguntaCapacidades(PrinterName, true);
         LeePapelImpresora();
         Panel2->resize(MmAPxX(papermmx), MmAPxY(papermmy));
         DibujaReglas();

@@ -1,4 +1,5 @@
 // The Print command, the print run and the Cancel button of the progress panel.
+#include "app/Aplicacion.h"
 #include "app/Main.h"
 #include "app/Puntero.h"
 #include "model/MyLabel.h"
@@ -31,6 +32,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -51,40 +53,60 @@ QString Decimal(__int128 valor) {
 
 // The job of a run on the project's printer: a CUPS job whose pages are laid
 // out as the printer's paper, the printer's unprintable strips as margins.
+// The printer is the one chosen, as it was chosen: the print system is not
+// asked on the window's thread (a printer gone is found out by the job).
 std::unique_ptr<TrabajoImpresion> TrabajoDeLaImpresora() {
     auto& impresora = plataforma::Printer();
-    const QString nombre = impresora.NombreActual();
-    QPrinter& qp = impresora.qprinter();
+    QPrinter* elegida = impresora.Elegida();
+    const QString nombre = elegida ? impresora.NombreElegido() : impresora.NombreActual();
+    QPrinter& qp = elegida ? *elegida : impresora.qprinter();
     QPageLayout pagina = qp.pageLayout();
     pagina.setMode(QPageLayout::StandardMode);
     pagina.setMargins(pagina.minimumMargins());
     return std::make_unique<TrabajoCups>(nombre, pagina, qp.resolution());
 }
 
-// The job of a run, named after the project and begun, on the printer chosen
-// again (a printer that went away fails here) or from the window's job maker.
-std::unique_ptr<TrabajoImpresion> AbreTrabajo(TFFolimatic& ventana) {
+// The job of a run, named after the project, on the printer chosen (the
+// default one when none is) or from the window's job maker. Not begun yet.
+std::unique_ptr<TrabajoImpresion> NuevoTrabajo(TFFolimatic& ventana) {
     auto& impresora = plataforma::Printer();
     const QString titulo = ventana.NombreProyecto();
     const bool propio = static_cast<bool>(ventana.fabricaTrabajo);
+    QPrinter* qp = nullptr;
     if (!propio) {
-        if (const int indice = impresora.PrinterIndex(); indice >= 0)
-            impresora.SetPrinterIndex(indice);
-        impresora.NombreActual();
-        impresora.qprinter().setDocName(titulo);
+        qp = impresora.Elegida();
+        if (!qp)
+            qp = &impresora.qprinter();
+        qp->setDocName(titulo);
     }
     std::unique_ptr<TrabajoImpresion> trabajo =
         propio ? ventana.fabricaTrabajo() : TrabajoDeLaImpresora();
     if (impresora.Printing())
         impresora.Abort();
     // The copies are printed as pages: the printer prints the job once.
-    if (!propio)
-        impresora.qprinter().setCopyCount(1);
-
-    trabajo->BeginDoc(titulo);
-    if (!trabajo->Printing())
-        throw Exception(TextoIdioma(110) + QStringLiteral("\n\n") + TextoUltimoError());
+    if (qp)
+        qp->setCopyCount(1);
     return trabajo;
+}
+
+// Begins the job; the window goes on while the print system makes it. False
+// when a command (closing the project, the window, the program) ended the
+// run meanwhile; a job that cannot begin raises Exception.
+bool AbreTrabajo(TFFolimatic& ventana, TrabajoImpresion& trabajo) {
+    trabajo.BeginDoc(ventana.NombreProyecto());
+    if (trabajo.Printing())
+        return true;
+    if (DetenerActivo())
+        return false;
+    throw Exception(TextoIdioma(110) + QStringLiteral("\n\n") + TextoUltimoError());
+}
+
+// An error's message under a title: the title once, when the error's own text
+// begins with the same words.
+QString ConTitulo(const QString& titulo, const QString& texto) {
+    if (texto.section(QLatin1Char('\n'), 0, 0) == titulo)
+        return texto;
+    return titulo + QLatin1Char('\n') + texto;
 }
 
 // Every way out of the run enables the Print command and the side panel again.
@@ -293,6 +315,7 @@ private:
     bool Sigue() {
         progreso.Muestra(k, k == ultima);
         hoja.MensajesPendientes();
+        trabajo.EsperaEnvio();
         if (DetenerActivo())
             return false;
         if (trabajo.Printing())
@@ -355,6 +378,24 @@ void TFFolimatic::Imprimir1Click() {
     }
 }
 
+void TFFolimatic::TerminaPorSenal() {
+    terminacionPedida = true;
+    if (trabajoImpresion) {
+        FijaDetener(1);
+        if (!trabajoImpresion->DocumentoEntero() && trabajoImpresion->Printing())
+            trabajoImpresion->Abort();
+        return; // the run ends, and the program after it
+    }
+    Termina();
+}
+
+void TFFolimatic::Termina() {
+    ventanaCerrada = true;
+    FijaDetener(1);
+    EjecutaProtegido([this] { GuardaPreferencias(); });
+    QCoreApplication::quit();
+}
+
 bool TFFolimatic::DetieneImpresion() {
     if (!trabajoImpresion)
         return false;
@@ -375,6 +416,15 @@ void TFFolimatic::SpeedButton3Click() {
 
 void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoPliego,
                                  std::int32_t series, bool intercalar) {
+    // A signal that asked the program to end during the run ends it once the
+    // run is over.
+    struct AlTerminar {
+        TFFolimatic& v;
+        ~AlTerminar() {
+            if (v.terminacionPedida)
+                QTimer::singleShot(0, &v, [v = &v] { v->Termina(); });
+        }
+    } alTerminar{*this};
     CursorOcupado ocupado;
     FijaDetener(0);
     const std::int32_t pasadas = intercalar ? series : 1;
@@ -405,10 +455,11 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
     std::unique_ptr<TrabajoImpresion> trabajo;
     QString mensaje;
     try {
-        trabajo = AbreTrabajo(*this);
-
+        trabajo = NuevoTrabajo(*this);
         CacheImpresion cache;
         RegistroTrabajo registro(*this, trabajo.get(), &cache);
+        if (!AbreTrabajo(*this, *trabajo))
+            return;
         // Copies × the job's sheets, whatever the range.
         PanelDeProgreso progreso(
             *this, Decimal(static_cast<__int128>(series) * static_cast<__int128>(n_pliegos)));
@@ -435,9 +486,9 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         }
         return;
     } catch (const Exception& e) {
-        mensaje = TextoIdioma(105) + QLatin1Char('\n') + e.Message;
+        mensaje = ConTitulo(TextoIdioma(105), e.Message);
     } catch (const std::exception& e) {
-        mensaje = TextoIdioma(105) + QLatin1Char('\n') + QString::fromLocal8Bit(e.what());
+        mensaje = ConTitulo(TextoIdioma(105), QString::fromLocal8Bit(e.what()));
     } catch (...) {
         mensaje = TextoIdioma(105) + QStringLiteral("\n\n") + TextoUltimoError();
     }

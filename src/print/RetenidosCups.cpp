@@ -1,11 +1,13 @@
 #include "print/RetenidosCups.h"
 
-#include "platform/Sistema.h"
-#include "print/TrabajoCups.h"
+#include "platform/TareasFondo.h"
+#include "print/ConexionHilo.h"
+#include "print/PeticionesCups.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -13,9 +15,10 @@
 #include <QSet>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace retenidos {
 namespace {
@@ -45,7 +48,10 @@ const QByteArray& MiInicio() {
     return inicio;
 }
 
-bool Vive(qint64 pid, const QByteArray& inicio) {
+bool Vive(qint64 pid, const QByteArray& inicio, const QByteArray& arranque) {
+    // A process of an earlier boot is gone, whatever number it had.
+    if (arranque != Arranque())
+        return false;
     if (pid <= 0)
         return false;
     if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
@@ -72,6 +78,9 @@ struct Registro {
     int numero = 0;
     qint64 pid = 0;
     QByteArray inicio;
+    QByteArray arranque;
+    QString usuario;
+    QString nombre;
 };
 
 bool Lee(const QString& ruta, Registro& r) {
@@ -95,6 +104,12 @@ bool Lee(const QString& ruta, Registro& r) {
             r.pid = valor.toLongLong();
         else if (clave == "inicio")
             r.inicio = valor;
+        else if (clave == "arranque")
+            r.arranque = valor;
+        else if (clave == "usuario")
+            r.usuario = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
+        else if (clave == "nombre")
+            r.nombre = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
     }
     return !r.servidor.isEmpty() && r.numero > 0;
 }
@@ -112,8 +127,8 @@ QList<Registro> Huerfanos() {
         // A record being written (its temporary file) or not one of ours.
         if (nombre.contains(QLatin1Char('.')) || !Lee(ruta, r))
             continue;
-        const bool mio = r.pid == ::getpid() && r.inicio == MiInicio();
-        if (mio ? abiertos.contains(ruta) : Vive(r.pid, r.inicio))
+        const bool mio = r.pid == ::getpid() && r.inicio == MiInicio() && r.arranque == Arranque();
+        if (mio ? abiertos.contains(ruta) : Vive(r.pid, r.inicio, r.arranque))
             continue;
         lista << r;
     }
@@ -122,13 +137,18 @@ QList<Registro> Huerfanos() {
 
 enum class Resultado { Queda, Resuelto, Retirado };
 
-// Withdraws the job of `r` over `conexion`, if the scheduler still holds it.
+// Withdraws the job of `r` over `conexion`, if the scheduler still holds it
+// as the record names it.
 Resultado Retira(http_t* conexion, const Registro& r) {
     const RespuestaTrabajo estado = ConsultaTrabajo(conexion, r.numero);
     if (estado.tipo == RespuestaTrabajo::NoExiste)
         return Resultado::Resuelto;
     if (estado.tipo != RespuestaTrabajo::Estado)
         return Resultado::Queda;
+    // The number now names a job of someone else's, or another job of ours
+    // (the scheduler's numbers start again after a reset): not ours to stop.
+    if (estado.usuario != r.usuario || estado.nombre != r.nombre)
+        return Resultado::Resuelto;
     // A job already released prints: it is not ours to stop.
     if (estado.estado != IPP_JSTATE_HELD)
         return Resultado::Resuelto;
@@ -138,21 +158,32 @@ Resultado Retira(http_t* conexion, const Registro& r) {
 } // namespace
 
 QString Carpeta() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString carpeta = !base.isEmpty() && QDir::isAbsolutePath(base)
-                          ? QDir::cleanPath(base) + QStringLiteral("/folimatic")
-                          : plataforma::CarpetaConfiguracion() + QStringLiteral("/trabajos");
+    const QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString carpeta = !base.isEmpty() && QDir::isAbsolutePath(base)
+                                ? QDir::cleanPath(base) + QStringLiteral("/folimatic")
+                                : QDir::homePath() + QStringLiteral("/.local/state/folimatic");
     QDir().mkpath(carpeta);
     return carpeta;
 }
 
-bool Anota(const QString& servidor, int puerto, int numero) {
+QByteArray Arranque() {
+    static const QByteArray arranque = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }();
+    return arranque;
+}
+
+bool Anota(const QString& servidor, int puerto, int numero, const QString& usuario,
+           const QString& nombre) {
     const QString ruta = Ruta(servidor, puerto, numero);
     QSaveFile f(ruta);
     const QByteArray texto =
         "servidor=" + servidor.toUtf8() + "\npuerto=" + QByteArray::number(puerto) +
         "\ntrabajo=" + QByteArray::number(numero) + "\npid=" + QByteArray::number(::getpid()) +
-        "\ninicio=" + MiInicio() + '\n';
+        "\ninicio=" + MiInicio() + "\narranque=" + Arranque() +
+        "\nusuario=" + usuario.toUtf8().toPercentEncoding() +
+        "\nnombre=" + nombre.toUtf8().toPercentEncoding() + '\n';
     std::lock_guard<std::mutex> g(bloqueo);
     abiertos.insert(ruta);
     return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size() && f.commit();
@@ -172,8 +203,13 @@ void Olvida(const QString& servidor, int puerto, int numero) {
 
 int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
     int retirados = 0;
-    QHash<QString, http_t*> propias; // a connection for each other scheduler
+    // A connection for each other scheduler, whose questions wait at most ten
+    // seconds, and not once the program ends.
+    std::vector<std::unique_ptr<ConexionHilo>> conexiones;
+    QHash<QString, http_t*> propias;
     for (const Registro& r : Huerfanos()) {
+        if (plataforma::tareas::Parar())
+            break;
         http_t* h = nullptr;
         if (conexion) {
             if (r.servidor != servidor || r.puerto != puerto)
@@ -182,13 +218,14 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
         } else {
             const QString clave = r.servidor + QLatin1Char(':') + QString::number(r.puerto);
             if (!propias.contains(clave)) {
-                const QByteArray nombre = r.servidor.toUtf8();
-                http_t* nueva = httpConnect2(nombre.constData(), r.puerto, nullptr, AF_UNSPEC,
-                                             cupsEncryption(), 1, 5000, nullptr);
                 // A scheduler that does not answer keeps its records for later.
-                if (nueva)
-                    httpSetTimeout(nueva, 10.0, nullptr, nullptr);
-                propias.insert(clave, nueva);
+                auto reloj = std::make_shared<QElapsedTimer>();
+                auto nueva = std::make_unique<ConexionHilo>(
+                    [reloj] { return !plataforma::tareas::Parar() && reloj->elapsed() < 10000; });
+                reloj->start();
+                nueva->Abre(r.servidor.toUtf8(), r.puerto, cupsEncryption(), 5000);
+                propias.insert(clave, nueva->Http());
+                conexiones.push_back(std::move(nueva));
             }
             h = propias.value(clave);
         }
@@ -198,16 +235,16 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
         QFile::remove(r.ruta);
         retirados += resultado == Resultado::Retirado;
     }
-    for (http_t* h : std::as_const(propias))
-        if (h)
-            httpClose(h);
     return retirados;
 }
 
 void RetiraHuerfanosEnSegundoPlano() {
     if (Huerfanos().isEmpty())
         return;
-    std::thread([] { RetiraHuerfanos(); }).detach();
+    plataforma::tareas::Lanza([] {
+        SinContrasenaEnEsteHilo();
+        RetiraHuerfanos();
+    });
 }
 
 } // namespace retenidos

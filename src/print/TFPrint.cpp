@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -158,25 +159,43 @@ TFPrint::TFPrint(QWidget* owner) : QDialog(owner), principal(qobject_cast<TFFoli
         Edit1->setText(QStringLiteral("1-") + principal->Edit10->text());
     }
 
-    // Copies and collation as the printer offers them.
-    CapacidadesCopias capacidades;
-    int copias = 1;
-    try {
-        auto& impresora = plataforma::Printer();
-        capacidades = LeeCapacidadesCopias(impresora.NombreActual());
-        copias = impresora.qprinter().copyCount();
-    } catch (const std::exception&) {
-        // No printer: neither copies nor collation.
-    }
-    if (capacidades.copias) {
-        SpinEdit1->setValue(std::clamp(copias, SpinEdit1->minimum(), SpinEdit1->maximum()));
-        SpinEdit1Change();
-    }
-    CheckBox1->setChecked(capacidades.intercalar);
+    // Copies and collation as the printer offers them, as far as they are
+    // known: the print system is asked away from the window, and what it
+    // answers while the dialog is open is taken then, unless the user has
+    // set copies or collation meanwhile.
+    CheckBox1->setChecked(false);
     CheckBox1Click();
+    impresoraCapacidades = plataforma::Printer().NombreElegido();
+    if (!AplicaCapacidades()) {
+        PreguntaCapacidades(impresoraCapacidades);
+        esperaCapacidades = new QTimer(this);
+        esperaCapacidades->setInterval(100);
+        connect(esperaCapacidades, &QTimer::timeout, this, [this] {
+            if (AplicaCapacidades() || tocadas)
+                esperaCapacidades->stop();
+        });
+        esperaCapacidades->start();
+    }
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { tocadas = true; });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { tocadas = true; });
 
     // From here on, every edit of the sheet count goes to the main window.
     connect(ENPliegos, &QLineEdit::textChanged, this, &TFPrint::ENPliegosChange);
+}
+
+bool TFPrint::AplicaCapacidades() {
+    const std::optional<CapacidadesCopias> capacidades = CapacidadesConocidas(impresoraCapacidades);
+    if (!capacidades)
+        return false;
+    if (capacidades->copias) {
+        const QPrinter* qp = plataforma::Printer().Elegida();
+        const int copias = qp ? qp->copyCount() : 1;
+        SpinEdit1->setValue(std::clamp(copias, SpinEdit1->minimum(), SpinEdit1->maximum()));
+        SpinEdit1Change();
+    }
+    CheckBox1->setChecked(capacidades->intercalar);
+    CheckBox1Click();
+    return true;
 }
 
 void TFPrint::CheckBox1Click() {

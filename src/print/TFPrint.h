@@ -6,6 +6,7 @@
 // main window's sheet count.
 #include <QDialog>
 #include <QPixmap>
+#include <QString>
 #include <cstdint>
 #include <utility>
 
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 class TFFolimatic;
 
 class TFPrint : public QDialog {
@@ -53,6 +55,14 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    // Sets copies and collation as the printer offers them: false while that
+    // is not known yet.
+    bool AplicaCapacidades();
+    QString impresoraCapacidades;
+    QTimer* esperaCapacidades = nullptr;
+    bool tocadas = false; // the user set copies or collation
 };
 
 // A range text: "10-20" gives (10, 20), "7" (7, 7), "5-" (5, 0), "-5" (0, 5),

@@ -48,6 +48,12 @@ public:
     // True when the job was lost while open: its printer or the job itself went
     // away. The reason is recorded (TextoUltimoError).
     virtual bool Perdido() const { return false; }
+    // Between two pages: waits, the window's events handled, while the
+    // printer is too far behind the pages made. Never called inside a page.
+    virtual void EsperaEnvio() {}
+    // True once the document is whole and on its way (EndDoc waits for it):
+    // the job may then print what it has.
+    virtual bool DocumentoEntero() const { return false; }
 
     // The painter of the current page; null while the job is closed.
     virtual QPainter* Canvas() = 0;

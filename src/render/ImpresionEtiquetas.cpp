@@ -9,7 +9,6 @@
 #include "model/MyLabel.h"
 #include "model/TextoEtiqueta.h"
 #include "platform/Excepciones.h"
-#include "print/Detener.h"
 #include "print/ImpresorDIB.h"
 #include "print/MulDiv.h"
 #include "print/TrabajoImpresion.h"
@@ -554,7 +553,9 @@ void TFFolimatic::ImprimeEtiquetas() {
     } alTerminar{label_vector, cacheImpresion ? nullptr : &propia};
 
     for (std::size_t i = 0; i < label_vector.size(); ++i) {
-        if (DetenerActivo() || !trabajo->Printing())
+        // A page once begun gets all its labels: only a job lost meanwhile
+        // (nothing more of it goes out) stops it.
+        if (!trabajo->Printing())
             break;
         MyLabel* e = label_vector[i];
         if (e->EsTexto()) {

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -385,10 +386,15 @@ TEST_F(Ventana, LosComandosPendientesEstanDeshabilitados) {
 
 TEST_F(Ventana, UnSoloArgumentoAbreElProyectoAlArrancar) {
     TFFolimatic::argumentos = {QStringLiteral("/datos/inicio.fmc")};
-    NuevaVentana();
+    // Not opened while the window is made: once its event loop runs.
+    NuevaVentana(false);
     TFFolimatic::argumentos.clear();
     EXPECT_TRUE(guion().mostrados.empty());
-    Espera(60);
+    EXPECT_EQ(ventana().rutaPendiente, QStringLiteral("/datos/inicio.fmc"));
+    QElapsedTimer t;
+    t.start();
+    while (Cajas().empty() && t.elapsed() < 10000)
+        Espera(20);
     ASSERT_EQ(Cajas().size(), 1u);
     EXPECT_TRUE(Cajas()[0].texto.contains(QStringLiteral("/datos/inicio.fmc")));
 }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <climits>
@@ -190,6 +191,26 @@ inline QStringList NumerosDe(const QString& pdf) {
         numeros << (m.hasMatch() ? m.captured(1) : QString());
     }
     return numeros;
+}
+
+// The codes zbarimg finds on a page of a PDF file: "CODE-128:C0001", ...
+inline QStringList CodigosDePagina(const QString& pdf, int pagina) {
+    QTemporaryDir carpeta;
+    const QString base = carpeta.filePath(QStringLiteral("pagina"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+             QString::number(pagina), QStringLiteral("-l"), QString::number(pagina),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), base + QStringLiteral(".png")});
+    if (!p.waitForFinished(60000))
+        return {};
+    QStringList codigos =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    codigos.sort();
+    return codigos;
 }
 
 // Labels as the project reader leaves them: placed, their first value or item

@@ -136,6 +136,14 @@ public:
         return d.isEmpty() ? QString() : spool.filePath(d.first());
     }
 
+    // The document of job `numero` as the scheduler received it; empty while
+    // there is none.
+    QString Documento(int numero) const {
+        const QString ruta =
+            carpeta.path() + QStringLiteral("/spool/d%1-001").arg(numero, 5, 10, QLatin1Char('0'));
+        return QFileInfo::exists(ruta) ? ruta : QString();
+    }
+
     // The largest file the scheduler is receiving or keeping in its spool:
     // the document of the one job of a test, while it arrives and after.
     qint64 MayorEnCola() const {

@@ -57,6 +57,19 @@ public:
         std::lock_guard<std::mutex> g(m);
         opRetenida = op;
     }
+    // Requests of operation `op` that carry no credentials are answered, as a
+    // scheduler that wants to know who asks does, with HTTP 401 and the
+    // scheme `esquema` ("PeerCred", "Basic realm=\"CUPS\""); with
+    // credentials they pass.
+    void ExigeAutenticacion(int op, const QByteArray& esquema) {
+        std::lock_guard<std::mutex> g(m);
+        opAutenticada = op, esquemaAutenticacion = esquema;
+    }
+    // How many requests were refused for want of credentials.
+    int SinCredenciales() const {
+        std::lock_guard<std::mutex> g(m);
+        return sinCredenciales;
+    }
     // How many requests of operation `op` came; how many got the error.
     int Vistas(int op) const {
         std::lock_guard<std::mutex> g(m);
@@ -164,7 +177,8 @@ private:
             if (expect >= 0)
                 cabecera.remove(expect, 22);
             const int op = cuerpo.size() >= 8 ? ((uchar(cuerpo[2]) << 8) | uchar(cuerpo[3])) : -1;
-            bool falla = false, retiene = false;
+            bool falla = false, retiene = false, autentica = false;
+            QByteArray esquema;
             {
                 std::lock_guard<std::mutex> g(m);
                 if (op >= 0 && op < 64) {
@@ -173,6 +187,17 @@ private:
                 }
                 retiene = op >= 0 && op == opRetenida;
                 falladas += falla;
+                autentica =
+                    op >= 0 && op == opAutenticada && !minusculas.contains("\r\nauthorization:");
+                esquema = esquemaAutenticacion;
+                sinCredenciales += autentica;
+            }
+            if (autentica) {
+                const QByteArray r = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + esquema +
+                                     "\r\nContent-Length: 0\r\n\r\n";
+                if (!Escribe(c.cliente, r.constData(), r.size()))
+                    return false;
+                continue;
             }
             if (falla) {
                 if (!Escribe(c.cliente, Respuesta(estadoFalla, cuerpo.mid(4, 4)).constData(),
@@ -259,4 +284,6 @@ private:
     mutable std::mutex m;
     int vistas[64] = {};
     int opFalla = -1, estadoFalla = 0, trasFalla = 0, opRetenida = -1, falladas = 0;
+    int opAutenticada = -1, sinCredenciales = 0;
+    QByteArray esquemaAutenticacion;
 };

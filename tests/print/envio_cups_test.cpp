@@ -5,7 +5,9 @@
 #include "ProgramadorPropio.h"
 #include "ProxyCups.h"
 #include "app/Puntero.h"
+#include "platform/Impresora.h"
 #include "print/RetenidosCups.h"
+#include "print/TFPrint.h"
 #include "print/TrabajoCups.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
@@ -38,10 +40,10 @@ QStringList Numeros(int desde, int hasta) {
 class EnvioCups : public PruebaVentana {
 protected:
     void Prepara(const QStringList& ajustes) {
-        // The records of held jobs go into a runtime folder of the test's own.
-        ASSERT_TRUE(runtime.isValid());
-        previo = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        // The records of held jobs go into a state folder of the test's own.
+        ASSERT_TRUE(carpetaEstado.isValid());
+        previo = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", carpetaEstado.path().toUtf8());
         programador = std::make_unique<ProgramadorPropio>(ajustes);
         if (!programador->Error().isEmpty())
             GTEST_SKIP() << "no scheduler of the test's own: "
@@ -68,8 +70,8 @@ protected:
         enLaPagina.reset();
         PruebaVentana::TearDown();
         programador.reset();
-        if (runtime.isValid())
-            qputenv("XDG_RUNTIME_DIR", previo);
+        if (carpetaEstado.isValid())
+            qputenv("XDG_STATE_HOME", previo);
     }
     // Runs `accion` on every pass of the message loop during the run.
     void Espia(std::function<void()> accion) {
@@ -78,7 +80,7 @@ protected:
         espia.start();
     }
     QStringList Registros() const {
-        return QDir(runtime.path() + QStringLiteral("/folimatic"))
+        return QDir(carpetaEstado.path() + QStringLiteral("/folimatic"))
             .entryList({QStringLiteral("trabajo-*")}, QDir::Files);
     }
     // The job's document as the scheduler received it.
@@ -87,6 +89,19 @@ protected:
         t.start();
         while (t.elapsed() < ms) {
             const QString ruta = programador->Documento();
+            if (!ruta.isEmpty() && !TextoDePaginas(ruta).isEmpty())
+                return ruta;
+            QThread::msleep(100);
+        }
+        return QString();
+    }
+
+    // The document of job `numero` as the scheduler received it.
+    QString EsperaDocumento(int numero, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QString ruta = programador->Documento(numero);
             if (!ruta.isEmpty() && !TextoDePaginas(ruta).isEmpty())
                 return ruta;
             QThread::msleep(100);
@@ -138,7 +153,7 @@ protected:
     QStringList mensajes;
     QTimer espia;
     std::unique_ptr<AntesDeCadaPagina> enLaPagina;
-    QTemporaryDir runtime;
+    QTemporaryDir carpetaEstado;
     QByteArray previo;
     std::thread detenido;
     std::atomic<bool> enPausa{false};
@@ -148,6 +163,39 @@ protected:
     bool medido = false;
     QTimer latido;
     int numeroTrabajo = 0;
+};
+
+// A bound of the test's own for a silent scheduler, while it lives.
+struct PlazoCorto {
+    int antes = TrabajoCups::plazoSinRespuestaMs;
+    explicit PlazoCorto(int ms) { TrabajoCups::plazoSinRespuestaMs = ms; }
+    ~PlazoCorto() { TrabajoCups::plazoSinRespuestaMs = antes; }
+};
+
+// The longest the window goes without handling its events, from its start
+// until `Para`.
+class MedidorDePausas {
+public:
+    MedidorDePausas() {
+        latido.setInterval(20);
+        QObject::connect(&latido, &QTimer::timeout, &latido, [this] {
+            const qint64 ahora = reloj.elapsed();
+            mayor = std::max(mayor, ahora - ultimo);
+            ultimo = ahora;
+        });
+        reloj.start();
+        latido.start();
+    }
+    qint64 Para() {
+        mayor = std::max(mayor, reloj.elapsed() - ultimo);
+        latido.stop();
+        return mayor;
+    }
+
+private:
+    QTimer latido;
+    QElapsedTimer reloj;
+    qint64 ultimo = 0, mayor = 0;
 };
 
 // The words of a system error, which say nothing to the user about a print.
@@ -263,33 +311,33 @@ TEST_F(EnvioCups, UnProgramadorDetenidoUnosSegundosNoCongelaLaVentanaYLaImpresio
 }
 
 TEST_F(EnvioCups, UnProgramadorCalladoMasDelPlazoTerminaLaImpresionConElMotivoEnPalabras) {
-    struct PlazoCorto {
-        int antes = TrabajoCups::plazoSinRespuestaMs;
-        PlazoCorto() { TrabajoCups::plazoSinRespuestaMs = 2000; }
-        ~PlazoCorto() { TrabajoCups::plazoSinRespuestaMs = antes; }
-    } plazo;
+    // One bound for the whole job, whatever its requests wait for: the
+    // document's write, the job's question, the withdrawal.
+    PlazoCorto plazo(3000);
     Prepara({});
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("400"));
     numero->Hasta = 400;
-    DetieneEnLaPagina(3, 8000);
-    QElapsedTimer t;
-    t.start();
+    DetieneEnLaPagina(3, 10000);
     v.ImprimePliegos(1, 400, 1, true);
-    const qint64 duracion = t.elapsed();
-    // The run ended while the scheduler was still stopped.
+    const qint64 trasLaParada = reloj.elapsed();
+    // The run ended while the scheduler was still stopped, within the bound
+    // (counted from the scheduler's last answer) and a second.
     EXPECT_TRUE(enPausa);
-    EXPECT_LT(duracion, 8000);
+    EXPECT_LT(trasLaParada, 3000 + 1000);
     EsperaReanudacion();
     EXPECT_LT(mayorPausa, 1000);
     ASSERT_EQ(mensajes.size(), 1);
     EXPECT_TRUE(mensajes[0].contains(TextoIdioma(194))) << mensajes[0].toStdString();
     EXPECT_FALSE(HablaDelSistema(mensajes[0])) << mensajes[0].toStdString();
-    // Its job is withdrawn once the scheduler answers again: by the request
-    // left waiting, or at the next look, which also takes its record away.
+    // Its job is withdrawn once the scheduler answers again, away from the
+    // window, and its record goes then.
     ASSERT_GT(numeroTrabajo, 0);
-    retenidos::RetiraHuerfanos();
-    EXPECT_EQ(EstadoDe(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
+    QElapsedTimer t;
+    t.start();
+    while (!Registros().isEmpty() && t.elapsed() < 10000)
+        Espera(50);
     EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
 }
 
@@ -349,59 +397,395 @@ TEST_F(EnvioCups, UnaRecargaDelProgramadorDuranteLaImpresionNoDejaElTrabajoReten
         EXPECT_EQ(estado, IPP_JSTATE_CANCELED) << mensajes.join('\n').toStdString();
 }
 
-// A command given while the scheduler is stopped is carried out at once, and
-// the job's connections are left to the request that waits: Cancel sends the
-// pages made so far once the scheduler goes on; closing the project (what
-// Close, New and Open do to a run) withdraws the job then.
-class OrdenDuranteLaEspera : public EnvioCups, public ::testing::WithParamInterface<bool> {};
+// A command given while the scheduler is stopped is carried out at once, the
+// window never waiting for the scheduler: Cancel and closing the window send
+// the pages made so far once the scheduler goes on, each with its number and
+// none blank; closing the project (what Close, New and Open do to a run)
+// withdraws the job.
+enum class Orden { Cancelar, CerrarElProyecto, CerrarLaVentana };
+
+class OrdenDuranteLaEspera : public EnvioCups, public ::testing::WithParamInterface<Orden> {};
 
 TEST_P(OrdenDuranteLaEspera, SeAtiendeEnElActoYElTrabajoAcabaComoPide) {
-    const bool cierra = GetParam();
+    const Orden orden = GetParam();
     Prepara({});
     auto& v = ventana();
-    v.Edit10->setText(QStringLiteral("400"));
-    numero->Hasta = 400;
+    const int pliegos = 20000;
+    v.Edit10->setText(QString::number(pliegos));
+    numero->Hasta = pliegos;
     DetieneEnLaPagina(3, 3000);
     bool dada = false, atendida = false;
-    QTimer orden;
-    orden.setInterval(50);
-    QObject::connect(&orden, &QTimer::timeout, &orden, [&] {
-        if (dada || !enPausa || reloj.elapsed() < 500)
+    QTimer reloj;
+    reloj.setInterval(50);
+    QObject::connect(&reloj, &QTimer::timeout, &reloj, [&] {
+        if (dada || !enPausa || this->reloj.elapsed() < 500)
             return;
         dada = true;
-        if (cierra)
-            v.DetieneImpresion();
-        else
+        switch (orden) {
+        case Orden::Cancelar:
             QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+            break;
+        case Orden::CerrarElProyecto:
+            v.DetieneImpresion();
+            break;
+        case Orden::CerrarLaVentana:
+            // Not saved: the window closes at once.
+            guion().respuestasCaja.push_back(plataforma::idNo);
+            v.close();
+            EXPECT_FALSE(v.isVisible());
+            break;
+        }
         atendida = enPausa;
     });
-    orden.start();
-    v.ImprimePliegos(1, 400, 1, true);
-    orden.stop();
+    reloj.start();
+    v.ImprimePliegos(1, pliegos, 1, true);
+    reloj.stop();
     EsperaReanudacion();
     ASSERT_TRUE(dada);
     EXPECT_TRUE(atendida) << "the command waited for the scheduler";
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     ASSERT_GT(numeroTrabajo, 0);
     const int estado = ProgramadorPropio::EsperaFin(cola, numeroTrabajo);
-    if (cierra) {
+    if (orden == Orden::CerrarElProyecto) {
         EXPECT_EQ(estado, IPP_JSTATE_CANCELED);
         return;
     }
     EXPECT_EQ(estado, IPP_JSTATE_COMPLETED);
     const QString pdf = EsperaSalida();
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
-    // The sheets numbered before Cancel, in order (a blank page left by the
-    // cancelled sheet is the print loop's own matter).
-    QStringList impresos = NumerosDe(pdf);
-    impresos.removeAll(QString());
-    EXPECT_LT(impresos.size(), 400);
+    // The sheets numbered before the command, in order, none without its number.
+    const QStringList impresos = NumerosDe(pdf);
+    EXPECT_LT(impresos.size(), pliegos);
     EXPECT_EQ(impresos, Numeros(1, static_cast<int>(impresos.size())));
 }
 
-INSTANTIATE_TEST_SUITE_P(CancelarOCerrar, OrdenDuranteLaEspera, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Ordenes, OrdenDuranteLaEspera,
+                         ::testing::Values(Orden::Cancelar, Orden::CerrarElProyecto,
+                                           Orden::CerrarLaVentana),
                          [](const auto& i) {
-                             return std::string(i.param ? "CerrarElProyecto" : "Cancelar");
+                             switch (i.param) {
+                             case Orden::Cancelar:
+                                 return std::string("Cancelar");
+                             case Orden::CerrarElProyecto:
+                                 return std::string("CerrarElProyecto");
+                             case Orden::CerrarLaVentana:
+                                 return std::string("CerrarLaVentana");
+                             }
+                             return std::string();
                          });
+
+// A page of three labels (two numbers and a barcode) that the scheduler
+// leaves waiting while it is written, or that a sluggish scheduler keeps
+// waiting again and again: Cancel then sends the pages made, every one with
+// all its labels.
+class PaginasEnteras : public EnvioCups {
+protected:
+    void Prepara3() {
+        Prepara({});
+        auto& v = ventana();
+        barras = Barras(v, etCode128, 1, 50, 120, QStringLiteral("C"));
+        zeta = Numero(v, 1, 1, 50, 260, QStringLiteral("Z-"));
+        v.Edit10->setText(QString::number(pliegos));
+        for (MyLabel* e : {numero, barras, zeta})
+            e->Hasta = pliegos;
+    }
+    // The sheets of the document: all their labels on every page, 1…k in
+    // order, the last page's barcode read back. The number of pages.
+    int Comprueba(const QString& pdf) {
+        const QStringList paginas = TextoDePaginas(pdf);
+        EXPECT_FALSE(paginas.isEmpty());
+        for (int i = 0; i < paginas.size(); ++i) {
+            const QString n = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+            EXPECT_TRUE(paginas[i].contains(QStringLiteral("S") + n) &&
+                        paginas[i].contains(QStringLiteral("Z-") + n))
+                << "page " << i + 1 << " of " << paginas.size() << ": "
+                << paginas[i].simplified().toStdString();
+        }
+        if (!paginas.isEmpty()) {
+            const int k = static_cast<int>(paginas.size());
+            EXPECT_EQ(CodigosDePagina(pdf, k),
+                      QStringList{QStringLiteral("CODE-128:C%1").arg(k, 4, 10, QLatin1Char('0'))})
+                << "page " << k;
+        }
+        return static_cast<int>(paginas.size());
+    }
+    const int pliegos = 20000;
+    MyLabel* barras = nullptr;
+    MyLabel* zeta = nullptr;
+};
+
+TEST_F(PaginasEnteras, UnaParadaDentroDeLasEtiquetasYCancelar) {
+    Prepara3();
+    auto& v = ventana();
+    // The scheduler stops once the document is on its way, most likely while
+    // a page is being drawn; Cancel 0.3 s later; the scheduler goes
+    // on two seconds after that.
+    std::thread parada;
+    std::atomic<bool> detenido{false};
+    Espia([&] {
+        if (parada.joinable() || !trabajo || trabajo->Enviados() == 0)
+            return;
+        numeroTrabajo = trabajo->Numero();
+        ProgramadorPropio* p = programador.get();
+        parada = std::thread([p, &detenido] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(37));
+            p->Senal(SIGSTOP);
+            detenido = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            p->Senal(SIGCONT);
+        });
+    });
+    QTimer cancelar;
+    cancelar.setInterval(20);
+    QElapsedTimer desde;
+    QObject::connect(&cancelar, &QTimer::timeout, &cancelar, [&] {
+        if (!detenido)
+            return;
+        if (!desde.isValid())
+            desde.start();
+        else if (desde.elapsed() >= 300 && v.PProgress->isVisible())
+            QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+    });
+    cancelar.start();
+    v.ImprimePliegos(1, pliegos, 1, true);
+    cancelar.stop();
+    espia.stop();
+    if (parada.joinable())
+        parada.join();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    ASSERT_GT(numeroTrabajo, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+    const QString pdf = EsperaSalida();
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_LT(Comprueba(pdf), pliegos);
+}
+
+TEST_F(PaginasEnteras, UnProgramadorLentoYCancelarVariasVeces) {
+    Prepara3();
+    auto& v = ventana();
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        trabajo = nullptr;
+        numeroTrabajo = 0;
+        mensajes.clear();
+        // Stopped 120 ms of every 150 ms from the start of the run on.
+        std::atomic<bool> lento{true};
+        ProgramadorPropio* p = programador.get();
+        std::thread tropiezos([p, &lento] {
+            while (lento) {
+                p->Senal(SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+                p->Senal(SIGCONT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+        });
+        QElapsedTimer t;
+        QTimer cancelar;
+        cancelar.setInterval(20);
+        QObject::connect(&cancelar, &QTimer::timeout, &cancelar, [&] {
+            if (trabajo && !numeroTrabajo)
+                numeroTrabajo = trabajo->Numero();
+            if (!t.isValid() && numeroTrabajo)
+                t.start();
+            if (t.isValid() && t.elapsed() >= 800 + 200 * vez && v.PProgress->isVisible())
+                QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
+        });
+        cancelar.start();
+        v.ImprimePliegos(1, pliegos, 1, true);
+        cancelar.stop();
+        lento = false;
+        tropiezos.join();
+        p->Senal(SIGCONT);
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        ASSERT_GT(numeroTrabajo, 0);
+        EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+        const QString pdf = EsperaDocumento(numeroTrabajo);
+        ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+        EXPECT_LT(Comprueba(pdf), pliegos);
+    }
+}
+
+// Closing the project while the finished document waits for the scheduler
+// (its release unanswered): the run ends as the user asked, without an
+// error, and the job is withdrawn.
+TEST_F(EnvioCups, CerrarMientrasSaleElDocumentoNoEsUnError) {
+    PlazoCorto plazo(3000);
+    Prepara({});
+    ProxyCups proxy(programador->Socket(),
+                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ASSERT_TRUE(proxy.Activo());
+    proxy.Retiene(IPP_OP_RELEASE_JOB);
+    const QByteArray servidor = proxy.Socket().toUtf8();
+    cupsSetServer(servidor.constData());
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("50"));
+    numero->Hasta = 50;
+    bool cerrado = false;
+    Espia([&] {
+        if (cerrado || proxy.Vistas(IPP_OP_RELEASE_JOB) == 0)
+            return;
+        cerrado = true;
+        numeroTrabajo = trabajo ? trabajo->Numero() : 0;
+        v.DetieneImpresion();
+    });
+    v.ImprimePliegos(1, 50, 1, true);
+    espia.stop();
+    ASSERT_TRUE(cerrado);
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    ASSERT_GT(numeroTrabajo, 0);
+    const QByteArray propio = programador->Socket().toUtf8();
+    cupsSetServer(propio.constData());
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
+}
+
+// An error of a run says its first line once, in a language where the run's
+// heading and the error's own are the same words.
+TEST_F(EnvioCups, UnErrorDeLaImpresionDiceSuPrimeraLineaUnaVez) {
+    const std::int32_t idioma = IdiomaActual;
+    IdiomaActual = 1;
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    int cancelado = 0;
+    AntesDeCadaPagina antes(v, [&](int pagina) {
+        if (cancelado || pagina != 5 || !trabajo)
+            return;
+        // Someone cancels the job from the queue's window; the run hears of it.
+        cancelado = trabajo->Numero();
+        const QByteArray nombre = cola.toUtf8();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), cancelado, 0);
+        QElapsedTimer t;
+        t.start();
+        while (plataforma::Printer().Printing() && t.elapsed() < 20000)
+            QThread::msleep(20);
+    });
+    v.ImprimePliegos(1, 400, 1, true);
+    IdiomaActual = idioma;
+    ASSERT_GT(cancelado, 0);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(
+        mensajes[0],
+        QStringLiteral("Error while printing.\n\nPrint job %1 was cancelled.").arg(cancelado));
+}
+
+// The print dialog opens at once while the scheduler is stopped: what the
+// printer offers for copies is asked away from the window.
+TEST_F(EnvioCups, ElDialogoDeImprimirNoEsperaAlProgramador) {
+    Prepara({});
+    auto& v = ventana();
+    guion().respuestasModal.clear();
+    bool abierto = false;
+    guion().respuestasModal.push_back([&](QDialog& d) {
+        abierto = qobject_cast<TFPrint*>(&d) != nullptr;
+        return static_cast<int>(QDialog::Rejected);
+    });
+    ASSERT_TRUE(programador->Senal(SIGSTOP));
+    // Whatever happens, the scheduler goes on after five seconds.
+    ProgramadorPropio* p = programador.get();
+    detenido = std::thread([p] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+        p->Senal(SIGCONT);
+    });
+    MedidorDePausas pausas;
+    v.Imprimir1Click();
+    const qint64 mayor = pausas.Para();
+    EXPECT_TRUE(abierto);
+    EXPECT_LT(mayor, 1000) << "the window waited for the stopped scheduler";
+}
+
+// A run that begins while the scheduler is stopped: the window goes on while
+// the job is asked for, and the run ends within the bound, saying why.
+TEST_F(EnvioCups, UnaImpresionQueEmpiezaConElProgramadorDetenidoNoParaLaVentana) {
+    PlazoCorto plazo(2000);
+    Prepara({});
+    auto& v = ventana();
+    // The window's own printer, as a user prints.
+    v.fabricaTrabajo = nullptr;
+    v.Edit10->setText(QStringLiteral("5"));
+    numero->Hasta = 5;
+    ASSERT_TRUE(programador->Senal(SIGSTOP));
+    ProgramadorPropio* p = programador.get();
+    detenido = std::thread([p] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8000));
+        p->Senal(SIGCONT);
+    });
+    MedidorDePausas pausas;
+    QElapsedTimer t;
+    t.start();
+    v.ImprimePliegos(1, 5, 1, true);
+    const qint64 duracion = t.elapsed();
+    EXPECT_LT(pausas.Para(), 1000) << "the window waited for the stopped scheduler";
+    EXPECT_LT(duracion, 2000 + 1000);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].contains(TextoIdioma(194))) << mensajes[0].toStdString();
+}
+
+// A scheduler that asks who releases the job (HTTP 401) is answered with the
+// connection's own credentials, and the job prints.
+TEST_F(EnvioCups, UnProgramadorQuePideAutenticacionLaRecibe) {
+    PlazoCorto plazo(3000);
+    Prepara({});
+    ProxyCups proxy(programador->Socket(),
+                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ASSERT_TRUE(proxy.Activo());
+    proxy.ExigeAutenticacion(IPP_OP_RELEASE_JOB, "PeerCred");
+    const QByteArray servidor = proxy.Socket().toUtf8();
+    cupsSetServer(servidor.constData());
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("20"));
+    numero->Hasta = 20;
+    Espia([&] {
+        if (trabajo && !numeroTrabajo)
+            numeroTrabajo = trabajo->Numero();
+    });
+    v.ImprimePliegos(1, 20, 1, true);
+    espia.stop();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EXPECT_GE(proxy.SinCredenciales(), 1);
+    EXPECT_GE(proxy.Vistas(IPP_OP_RELEASE_JOB), 2) << "asked again with credentials";
+    const QByteArray propio = programador->Socket().toUtf8();
+    cupsSetServer(propio.constData());
+    ASSERT_GT(numeroTrabajo, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+    const QString pdf = EsperaDocumento(numeroTrabajo);
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosDe(pdf), Numeros(1, 20));
+}
+
+// Credentials that cannot be given (a password) are a refusal, not silence:
+// the run ends at once with the status in words, and the job is withdrawn.
+TEST_F(EnvioCups, UnaAutenticacionQueNoSePuedeDarTerminaConSuEstadoEnPalabras) {
+    PlazoCorto plazo(6000);
+    Prepara({});
+    ProxyCups proxy(programador->Socket(),
+                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ASSERT_TRUE(proxy.Activo());
+    proxy.ExigeAutenticacion(IPP_OP_GET_JOB_ATTRIBUTES, "Basic realm=\"CUPS\"");
+    const QByteArray servidor = proxy.Socket().toUtf8();
+    cupsSetServer(servidor.constData());
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("400"));
+    numero->Hasta = 400;
+    Espia([&] {
+        if (trabajo && !numeroTrabajo)
+            numeroTrabajo = trabajo->Numero();
+        QThread::msleep(2);
+    });
+    QElapsedTimer t;
+    t.start();
+    v.ImprimePliegos(1, 400, 1, true);
+    const qint64 duracion = t.elapsed();
+    espia.stop();
+    EXPECT_LT(duracion, 6000) << "taken for silence";
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].contains(QString::fromUtf8(httpStatus(HTTP_STATUS_UNAUTHORIZED))))
+        << mensajes[0].toStdString();
+    EXPECT_FALSE(mensajes[0].contains(TextoIdioma(194))) << mensajes[0].toStdString();
+    const QByteArray propio = programador->Socket().toUtf8();
+    cupsSetServer(propio.constData());
+    ASSERT_GT(numeroTrabajo, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
+}
 
 } // namespace

@@ -121,26 +121,6 @@ QString Foto(const QString& ruta, int semilla) {
     return ruta;
 }
 
-// The codes zbarimg finds on a page of a PDF file: "CODE-128:C0001", ...
-QStringList CodigosDePagina(const QString& pdf, int pagina) {
-    QTemporaryDir carpeta;
-    const QString base = carpeta.filePath(QStringLiteral("pagina"));
-    QProcess p;
-    p.start(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
-             QString::number(pagina), QStringLiteral("-l"), QString::number(pagina),
-             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    p.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), base + QStringLiteral(".png")});
-    if (!p.waitForFinished(60000))
-        return {};
-    QStringList codigos =
-        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    codigos.sort();
-    return codigos;
-}
-
 class ImpresionCups : public PruebaVentana {
 protected:
     void SetUp() override {
@@ -526,8 +506,13 @@ TEST(TrabajoCups, AbortarRetiraElTrabajoDeLaCola) {
     ASSERT_TRUE(trabajo.Printing());
     const int numero = trabajo.Numero();
     EXPECT_EQ(TrabajosPendientes(cola.nombre()), 1);
+    // Withdrawn away from the caller, which goes on at once.
     trabajo.Abort();
     EXPECT_FALSE(trabajo.Printing());
+    QElapsedTimer t;
+    t.start();
+    while (EstadoDe(cola.nombre(), numero) == IPP_JSTATE_HELD && t.elapsed() < 20000)
+        QThread::msleep(50);
     EXPECT_EQ(TrabajosPendientes(cola.nombre()), 0);
     EXPECT_EQ(EstadoDe(cola.nombre(), numero), IPP_JSTATE_CANCELED);
 }

@@ -345,15 +345,19 @@ TEST_F(Renderizador, UnaImagenQueNoCargaDejaSuSitioVacioYSigueConLasDemas) {
     EXPECT_EQ(qr->ItemActual, QStringLiteral("QR-1"));
 }
 
-TEST_F(Renderizador, ConDetenerOSinImpresoraNoSeDibujaNada) {
+TEST_F(Renderizador, UnaPaginaEmpezadaSeAcabaYSinImpresoraNoSeDibujaNada) {
     auto& v = ventana();
     Numero(v, 1, 1, 100, 100);
     Barras(v, etCode39, 1, 100, 300);
     TrabajoPrueba trabajo(100);
+    // A stop asked for while the page is drawn waits for the page's end: the
+    // page gets all its labels, as it does without one.
     FijaDetener(1);
-    EXPECT_TRUE(Tinta(Imprime(trabajo)).isNull());
+    const QImage conDetener = Imprime(trabajo);
     FijaDetener(0);
-    EXPECT_FALSE(Tinta(Imprime(trabajo)).isNull());
+    const QImage sinDetener = Imprime(trabajo);
+    EXPECT_FALSE(Tinta(sinDetener).isNull());
+    EXPECT_EQ(conDetener, sinDetener);
     // The printer gone: nothing either, and no failure.
     trabajo.pierdeTrasPaginas = 0;
     ASSERT_FALSE(trabajo.Printing());

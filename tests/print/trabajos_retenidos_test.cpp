@@ -1,7 +1,7 @@
 // A program that dies while its CUPS job is held leaves no job held once the
 // program starts again; the held job of an instance still running is left
 // alone. The dying program is trabajo_hijo, printing on a scheduler of the
-// test's own; the records go into a runtime folder of the test's own.
+// test's own; the records go into a state folder of the test's own.
 #include "ProgramadorPropio.h"
 #include "ProxyCups.h"
 #include "print/RetenidosCups.h"
@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ namespace {
 class TrabajosRetenidos : public PruebaVentana {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(runtime.isValid());
-        previo = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        ASSERT_TRUE(carpetaEstado.isValid());
+        previo = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", carpetaEstado.path().toUtf8());
         PruebaVentana::SetUp();
         programador = std::make_unique<ProgramadorPropio>();
         if (!programador->Error().isEmpty())
@@ -36,7 +37,7 @@ protected:
         PruebaVentana::TearDown();
         proxy.reset();
         programador.reset();
-        qputenv("XDG_RUNTIME_DIR", previo);
+        qputenv("XDG_STATE_HOME", previo);
     }
 
     // Starts the printing program on the scheduler at `servidor`: the number
@@ -62,7 +63,7 @@ protected:
         hijo.waitForFinished(10000);
     }
     QStringList Registros() const {
-        return QDir(runtime.path() + QStringLiteral("/folimatic"))
+        return QDir(carpetaEstado.path() + QStringLiteral("/folimatic"))
             .entryList({QStringLiteral("trabajo-*")}, QDir::Files);
     }
     // The job's state once it is no longer held, or after `ms` milliseconds.
@@ -78,7 +79,7 @@ protected:
     }
 
     const QString cola = QStringLiteral("folimatic-retenidos");
-    QTemporaryDir runtime;
+    QTemporaryDir carpetaEstado;
     QByteArray previo;
     std::unique_ptr<ProgramadorPropio> programador;
     std::unique_ptr<ProxyCups> proxy;
@@ -96,8 +97,8 @@ TEST_F(TrabajosRetenidos, UnProgramaMuertoConSuTrabajoRetenidoNoLoDejaAlArrancar
         QString servidor = programador->Socket();
         if (c.documentoEntero) {
             // The release never gets an answer: the program is killed while it waits.
-            proxy = std::make_unique<ProxyCups>(programador->Socket(),
-                                                runtime.path() + QStringLiteral("/proxy.sock"));
+            proxy = std::make_unique<ProxyCups>(
+                programador->Socket(), carpetaEstado.path() + QStringLiteral("/proxy.sock"));
             ASSERT_TRUE(proxy->Activo());
             proxy->Retiene(IPP_OP_RELEASE_JOB);
             servidor = proxy->Socket();
@@ -141,20 +142,176 @@ TEST_F(TrabajosRetenidos, ElTrabajoDeOtraInstanciaEnMarchaQuedaSalvoQueSuNumeroS
 
     // The same process number with another start time is another process
     // (the number was reused): the job is withdrawn.
-    QFile registro(runtime.path() + QStringLiteral("/folimatic/") + Registros().first());
+    QFile registro(carpetaEstado.path() + QStringLiteral("/folimatic/") + Registros().first());
     ASSERT_TRUE(registro.open(QIODevice::ReadOnly));
     QByteArray texto = registro.readAll();
     registro.close();
     const qsizetype inicio = texto.indexOf("inicio=");
     ASSERT_GE(inicio, 0);
-    texto.truncate(inicio);
-    texto += "inicio=1\n";
+    texto.replace(inicio, texto.indexOf('\n', inicio) - inicio, "inicio=1");
     ASSERT_TRUE(registro.open(QIODevice::WriteOnly | QIODevice::Truncate));
     registro.write(texto);
     registro.close();
     EXPECT_EQ(retenidos::RetiraHuerfanos(), 1);
     EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_CANCELED);
     EXPECT_TRUE(Registros().isEmpty());
+}
+
+// A logout, a shutdown or Ctrl+C in the middle of a run: the program
+// withdraws its job before it ends, through its event loop, and says nothing.
+TEST_F(TrabajosRetenidos, UnaSenalDeFinDuranteLaImpresionRetiraElTrabajoAntesDeSalir) {
+    for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        QTemporaryDir config;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        entorno.insert(QStringLiteral("XDG_STATE_HOME"), carpetaEstado.path());
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess hija;
+        hija.setProcessEnvironment(entorno);
+        hija.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hija.start(QStringLiteral(FOLIMATIC_BIN_DIR "/impresion_hija"),
+                   {programador->Socket(), cola, QStringLiteral("100000")});
+        QByteArray salida;
+        int numero = 0;
+        QElapsedTimer t;
+        t.start();
+        while (!numero && t.elapsed() < 30000 && hija.state() != QProcess::NotRunning) {
+            hija.waitForReadyRead(100);
+            salida += hija.readAllStandardOutput();
+            const qsizetype i = salida.indexOf("trabajo ");
+            if (i >= 0 && salida.indexOf('\n', i) > 0)
+                numero = salida.mid(i + 8, salida.indexOf('\n', i) - i - 8).toInt();
+        }
+        ASSERT_GT(numero, 0) << salida.toStdString();
+        // Once its pages reach the scheduler.
+        while (programador->MayorEnCola() == 0 && t.elapsed() < 30000)
+            Espera(20);
+        Espera(300);
+        ASSERT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
+        ::kill(static_cast<pid_t>(hija.processId()), senal);
+        ASSERT_TRUE(hija.waitForFinished(30000));
+        salida += hija.readAllStandardOutput();
+        EXPECT_EQ(hija.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_TRUE(salida.contains("\nfin\n") && salida.contains("\nsalida\n"))
+            << salida.toStdString();
+        EXPECT_FALSE(salida.contains("mensaje")) << salida.toStdString();
+        // Withdrawn before the program ended, its record with it.
+        EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_CANCELED);
+        EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+    }
+}
+
+// A held job of the test's own, named `nombre` on the queue: its number.
+int TrabajoRetenido(const QString& socket, const QString& cola, const QString& nombre) {
+    QProcess lp;
+    lp.start(QStringLiteral("lp"),
+             {QStringLiteral("-h"), socket, QStringLiteral("-d"), cola, QStringLiteral("-H"),
+              QStringLiteral("indefinite"), QStringLiteral("-t"), nombre});
+    lp.write("retenido\n");
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(20000) || lp.exitCode() != 0)
+        return 0;
+    // "request id is <queue>-<number> (1 file(s))"
+    const QString texto = QString::fromUtf8(lp.readAllStandardOutput());
+    static const QRegularExpression id(QStringLiteral("-(\\d+) \\("));
+    const auto m = id.match(texto);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// When process `pid` started, as /proc tells.
+QByteArray InicioDe(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray linea = f.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 1).simplified().split(' ');
+    return campos.size() > 19 ? campos[19] : QByteArray();
+}
+
+// A record left as the program leaves one, for job `numero` of `socket`:
+// held by process `pid` (started when /proc says) of boot `arranque`.
+void EscribeRegistro(const QString& carpeta, const QString& socket, int numero, qint64 pid,
+                     const QByteArray& arranque, const QString& usuario, const QString& nombre) {
+    QDir().mkpath(carpeta);
+    QFile f(carpeta + QStringLiteral("/trabajo-%1-000000000000-%2").arg(pid).arg(numero));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("servidor=" + socket.toUtf8() + "\npuerto=" + QByteArray::number(ippPort()) +
+            "\ntrabajo=" + QByteArray::number(numero) + "\npid=" + QByteArray::number(pid) +
+            "\ninicio=" + InicioDe(pid) + "\narranque=" + arranque +
+            "\nusuario=" + usuario.toUtf8().toPercentEncoding() +
+            "\nnombre=" + nombre.toUtf8().toPercentEncoding() + "\n");
+}
+
+// The number of a process that has ended.
+qint64 ProcesoTerminado() {
+    QProcess p;
+    p.start(QStringLiteral("true"));
+    p.waitForStarted(10000);
+    const qint64 pid = p.processId();
+    p.waitForFinished(10000);
+    return pid;
+}
+
+// The records outlive a logout and a restart: a record of an earlier boot
+// names a process that is gone, whatever its number, and its job is
+// withdrawn; one of this boot whose process lives is left alone.
+TEST_F(TrabajosRetenidos, UnRegistroDeUnArranqueAnteriorSeRetira) {
+    const QString usuario = QString::fromUtf8(cupsUser());
+    struct Caso {
+        const char* que;
+        QByteArray arranque;
+        int esperado;
+        bool quedaRegistro;
+    };
+    const Caso casos[] = {
+        {"this boot, its process alive", retenidos::Arranque(), IPP_JSTATE_HELD, true},
+        {"an earlier boot", QByteArray("00000000-1111-2222-3333-444444444444"), IPP_JSTATE_CANCELED,
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const QString nombre = QStringLiteral("folimatic-arranque");
+        const int numero = TrabajoRetenido(programador->Socket(), cola, nombre);
+        ASSERT_GT(numero, 0);
+        // Process 1 lives, and started when the record says.
+        EscribeRegistro(retenidos::Carpeta(), programador->Socket(), numero, 1, c.arranque, usuario,
+                        nombre);
+        retenidos::RetiraHuerfanos();
+        EXPECT_EQ(EstadoDe(cola, numero), c.esperado);
+        EXPECT_EQ(!Registros().isEmpty(), c.quedaRegistro) << Registros().join(' ').toStdString();
+        for (const QString& r : Registros())
+            QFile::remove(retenidos::Carpeta() + QLatin1Char('/') + r);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), numero, 0);
+    }
+}
+
+// After a scheduler reset the recorded number may name another job, another
+// user's or another of ours: the record goes, the job is not touched.
+TEST_F(TrabajosRetenidos, UnNumeroQueNombraOtroTrabajoNoSeToca) {
+    const QString usuario = QString::fromUtf8(cupsUser());
+    struct Caso {
+        const char* que;
+        QString usuario;
+        QString nombre;
+    };
+    const Caso casos[] = {
+        {"another owner", QStringLiteral("alguien"), QStringLiteral("folimatic-ajeno")},
+        {"another name", usuario, QStringLiteral("otro proyecto")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const int numero =
+            TrabajoRetenido(programador->Socket(), cola, QStringLiteral("folimatic-ajeno"));
+        ASSERT_GT(numero, 0);
+        // Left by a process that has ended.
+        EscribeRegistro(retenidos::Carpeta(), programador->Socket(), numero, ProcesoTerminado(),
+                        retenidos::Arranque(), c.usuario, c.nombre);
+        EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
+        EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
+        EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), numero, 0);
+    }
 }
 
 } // namespace

@@ -20,8 +20,9 @@ protected:
 
     TFFolimatic& ventana() { return *ventana_; }
     DialogosGuionados& guion() { return dialogos_->guion(); }
-    // Makes a new window (the old one is closed without questions).
-    void NuevaVentana();
+    // Makes a new window (the old one is closed without questions), shown,
+    // and the events that brings handled unless `atiende` is false.
+    void NuevaVentana(bool atiende = true);
     // The new-label menu item of a label kind.
     QAction* OpcionDe(int tipo);
     // Chooses the kind from the new-label menu and clicks the sheet at `enHoja`

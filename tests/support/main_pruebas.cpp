@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     // Tests never read or write the user's own preferences.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QDir(config.path()).absolutePath().toLocal8Bit());
+    // Nor the records of the user's held print jobs.
+    QTemporaryDir estado;
+    qputenv("XDG_STATE_HOME", QDir(estado.path()).absolutePath().toLocal8Bit());
 
     Aplicacion app(argc, argv);
     // The picture decoder is not beside the test programs.

@@ -1,0 +1,523 @@
+#include "print/EnvioCups.h"
+
+#include "platform/DestinoCups.h"
+#include "platform/TareasFondo.h"
+#include "print/ConexionHilo.h"
+#include "print/PeticionesCups.h"
+#include "print/RetenidosCups.h"
+#include "texts/Textos.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+std::int64_t AhoraMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now().time_since_epoch())
+        .count();
+}
+
+QString TextoSinRespuesta() {
+    return TextoIdioma(194);
+}
+QString TextoConexionCerrada() {
+    return TextoIdioma(195);
+}
+
+} // namespace
+
+EnvioCups::EnvioCups(const Ajustes& a) : ajustes(a), ultimaRespuestaMs(AhoraMs()) {}
+
+EnvioCups::~EnvioCups() = default;
+
+std::shared_ptr<EnvioCups> EnvioCups::Inicia(const Ajustes& ajustes) {
+    std::shared_ptr<EnvioCups> envio(new EnvioCups(ajustes));
+    plataforma::tareas::Lanza([envio] { envio->Documento_(); });
+    plataforma::tareas::Lanza([envio] { envio->Consultas(); });
+    return envio;
+}
+
+void EnvioCups::Entrega(QByteArray bloque) {
+    if (bloque.isEmpty())
+        return;
+    std::lock_guard<std::mutex> g(m);
+    if (retirar || fase == Fase::Fallido || fase == Fase::Retirado || completo)
+        return;
+    enEspera += bloque.size();
+    bloques.push_back(std::move(bloque));
+    cambio.notify_all();
+}
+
+void EnvioCups::Completa() {
+    std::lock_guard<std::mutex> g(m);
+    completo = true;
+    cambio.notify_all();
+}
+
+void EnvioCups::Retira() {
+    std::lock_guard<std::mutex> g(m);
+    retirar = true;
+    bloques.clear();
+    desplazamiento = 0;
+    enEspera = 0;
+    cambio.notify_all();
+}
+
+EnvioCups::Estado EnvioCups::Lee() const {
+    std::lock_guard<std::mutex> g(m);
+    Estado e;
+    e.fase = fase;
+    e.numero = numero;
+    e.motivo = motivo;
+    e.enEspera = enEspera;
+    e.enviados = enviados;
+    e.msSinRespuesta = MsSinRespuesta();
+    return e;
+}
+
+qint64 EnvioCups::MsSinRespuesta() const {
+    return std::max<std::int64_t>(0, AhoraMs() - ultimaRespuestaMs.load());
+}
+
+void EnvioCups::Respondio() {
+    ultimaRespuestaMs = AhoraMs();
+}
+
+QString EnvioCups::MotivoSinRespuesta(const ConexionHilo& conexion) const {
+    // A wait given up is silence; else the connection itself failed ("Broken
+    // pipe" or "Success" would tell nobody anything).
+    return conexion.Cortada() || MsSinRespuesta() >= ajustes.plazoSinRespuestaMs
+               ? TextoSinRespuesta()
+               : TextoConexionCerrada();
+}
+
+void EnvioCups::FallaConBloqueo(const QString& m_) {
+    if (fase == Fase::Creando || fase == Fase::Abierto) {
+        fase = Fase::Fallido;
+        motivo = m_;
+    }
+    retirar = true;
+    bloques.clear();
+    desplazamiento = 0;
+    enEspera = 0;
+    cambio.notify_all();
+}
+
+void EnvioCups::Falla(const QString& m_) {
+    std::lock_guard<std::mutex> g(m);
+    FallaConBloqueo(m_);
+}
+
+bool EnvioCups::Conecta(ConexionHilo& conexion) const {
+    return conexion.Http() || conexion.Abre(ajustes.servidor, ajustes.puerto, ajustes.cifrado,
+                                            std::min(ajustes.plazoSinRespuestaMs, 30000));
+}
+
+bool EnvioCups::SigueCreando() const {
+    // A job asked for is waited for even when the window withdraws it
+    // meanwhile: once made, it is withdrawn by its number.
+    return !plataforma::tareas::Parar() && MsSinRespuesta() < ajustes.plazoSinRespuestaMs;
+}
+
+bool EnvioCups::SigueEnviando() const {
+    return !retirar && SigueCreando();
+}
+
+bool EnvioCups::SigueConsultando() const {
+    return !retirar && SigueCreando();
+}
+
+bool EnvioCups::SigueRetirando() const {
+    // Each attempt waits as long as a question may; then a fresh one goes.
+    return !plataforma::tareas::Parar() &&
+           AhoraMs() - inicioRetiroMs.load() < ajustes.plazoSinRespuestaMs;
+}
+
+void EnvioCups::Documento_() {
+    SinContrasenaEnEsteHilo();
+    ConexionHilo conexion([this] {
+        std::lock_guard<std::mutex> g(m);
+        return fase == Fase::Creando ? SigueCreando() : SigueEnviando();
+    });
+    if (!conexion.Abre(ajustes.servidor, ajustes.puerto, ajustes.cifrado,
+                       std::min(ajustes.plazoSinRespuestaMs, 30000))) {
+        Falla(UltimoErrorCups());
+        return;
+    }
+
+    // The queue as CUPS knows it (a printer found on the network gets its
+    // queue here), and the job on it.
+    // A lookup whose connection failed on the way is asked again, afresh.
+    std::unique_ptr<plataforma::DestinoCups> destino;
+    for (;;) {
+        destino = std::make_unique<plataforma::DestinoCups>(ajustes.cola, conexion.Http());
+        if (*destino)
+            break;
+        const ipp_status_t e = cupsLastError();
+        const bool sinRespuesta = e == IPP_STATUS_ERROR_INTERNAL ||
+                                  e == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+                                  e == IPP_STATUS_ERROR_BUSY;
+        if (conexion.Cortada() || !sinRespuesta || !SigueCreando()) {
+            Falla(conexion.Cortada() ? MotivoSinRespuesta(conexion) : UltimoErrorCups());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ajustes.intervaloMs));
+        conexion.Reconecta();
+    }
+    const plataforma::DestinoCups& cola = *destino;
+    Respondio();
+    // The copies are pages of the job: the queue prints it once. The job is
+    // held until its document is whole: the scheduler drops a job that waits
+    // for its document longer than its timeout (15 minutes, even while the
+    // document arrives), but not a held one.
+    cups_option_t* opciones = nullptr;
+    int n = 0;
+    n = cupsAddOption("copies", "1", n, &opciones);
+    n = cupsAddOption("job-hold-until", "indefinite", n, &opciones);
+    if (!ajustes.medio.isEmpty())
+        n = cupsAddOption("media", ajustes.medio.constData(), n, &opciones);
+    const QByteArray nombre = ajustes.titulo.toUtf8();
+    int creado = 0;
+    const ipp_status_t estado = cupsCreateDestJob(conexion.Http(), cola.Destino(), cola.Info(),
+                                                  &creado, nombre.constData(), n, opciones);
+    cupsFreeOptions(n, opciones);
+    if (estado > IPP_STATUS_OK_CONFLICTING || creado <= 0) {
+        Falla(conexion.Cortada() ? MotivoSinRespuesta(conexion) : UltimoErrorCups());
+        return;
+    }
+    Respondio();
+
+    // Held from now on: recorded, under the names the scheduler gives the job,
+    // until it is released or withdrawn.
+    QString usuario = QString::fromUtf8(cupsUser());
+    QString nombreEnCola = ajustes.titulo;
+    const RespuestaTrabajo r = ConsultaTrabajo(conexion.Http(), creado);
+    if (r.tipo == RespuestaTrabajo::Estado) {
+        Respondio();
+        if (!r.usuario.isEmpty())
+            usuario = r.usuario;
+        if (!r.nombre.isEmpty())
+            nombreEnCola = r.nombre;
+    }
+    retenidos::Anota(QString::fromUtf8(ajustes.servidor), ajustes.puerto, creado, usuario,
+                     nombreEnCola);
+    std::unique_lock<std::mutex> g(m);
+    numero = creado;
+    fase = Fase::Abierto;
+    cambio.notify_all();
+
+    // The document: everything but the reserve as it comes, the reserve once
+    // it is whole, a byte of the reserve now and then while nothing comes.
+    bool empezado = false;
+    auto ultimoEnvio = Reloj::now();
+    for (;;) {
+        if (retirar || plataforma::tareas::Parar())
+            return; // closed with the document unfinished: the scheduler keeps nothing of it
+        qint64 aEnviar = completo ? enEspera : enEspera - reserva;
+        bool latido = false;
+        if (aEnviar <= 0 && !completo) {
+            const auto quieto = Reloj::now() - ultimoEnvio;
+            if (empezado && enEspera >= 2 &&
+                quieto >= std::chrono::milliseconds(intervaloLatidoMs)) {
+                aEnviar = 1;
+                latido = true;
+            } else {
+                cambio.wait_for(g, std::chrono::milliseconds(100));
+                continue;
+            }
+        }
+        if (aEnviar > 0) {
+            aEnviar = std::min(aEnviar, trozoMaximo);
+            QByteArray trozo;
+            trozo.reserve(static_cast<qsizetype>(aEnviar));
+            while (trozo.size() < aEnviar) {
+                QByteArray& primero = bloques.front();
+                const qsizetype toma =
+                    std::min<qsizetype>(primero.size() - desplazamiento,
+                                        static_cast<qsizetype>(aEnviar) - trozo.size());
+                trozo.append(primero.constData() + desplazamiento, toma);
+                desplazamiento += toma;
+                if (desplazamiento == primero.size()) {
+                    bloques.pop_front();
+                    desplazamiento = 0;
+                }
+            }
+            g.unlock();
+            bool ok = true;
+            if (!empezado) {
+                ok = EmpiezaDocumento(conexion.Http(), creado, nombre);
+                empezado = ok;
+            }
+            if (ok)
+                ok =
+                    cupsWriteRequestData(conexion.Http(), trozo.constData(),
+                                         static_cast<size_t>(trozo.size())) == HTTP_STATUS_CONTINUE;
+            if (ok && latido)
+                ok = httpFlushWrite(conexion.Http()) >= 0;
+            QString error;
+            if (!ok) {
+                // What the scheduler said, when it answered; else what became
+                // of the connection.
+                const ipp_status_t e = cupsLastError();
+                if (!conexion.Cortada() && httpError(conexion.Http()) == 0 &&
+                    e > IPP_STATUS_OK_CONFLICTING && e < IPP_STATUS_ERROR_INTERNAL)
+                    error = UltimoErrorCups();
+                else
+                    error = MotivoSinRespuesta(conexion);
+            }
+            g.lock();
+            if (!ok) {
+                if (!retirar && !plataforma::tareas::Parar()) {
+                    documento = Documento::Fallido;
+                    motivoDocumento = error;
+                    cambio.notify_all();
+                }
+                return;
+            }
+            enEspera = std::max<qint64>(0, enEspera - trozo.size());
+            enviados += trozo.size();
+            ultimoEnvio = Reloj::now();
+            continue;
+        }
+        // Whole and sent: the document's request ends with the scheduler's word.
+        g.unlock();
+        bool ok = empezado || EmpiezaDocumento(conexion.Http(), creado, nombre);
+        QString error;
+        if (ok) {
+            const ipp_status_t fin =
+                cupsFinishDestDocument(conexion.Http(), cola.Destino(), cola.Info());
+            ok = fin <= IPP_STATUS_OK_CONFLICTING;
+            if (ok)
+                Respondio();
+            else
+                error = conexion.Cortada() || httpError(conexion.Http())
+                            ? MotivoSinRespuesta(conexion)
+                            : UltimoErrorCups();
+        } else {
+            error = MotivoSinRespuesta(conexion);
+        }
+        g.lock();
+        documento = ok ? Documento::Terminado : Documento::Fallido;
+        motivoDocumento = error;
+        cambio.notify_all();
+        return;
+    }
+}
+
+void EnvioCups::Consultas() {
+    SinContrasenaEnEsteHilo();
+    int trabajo = 0;
+    {
+        std::unique_lock<std::mutex> g(m);
+        while (fase == Fase::Creando && !plataforma::tareas::Parar())
+            cambio.wait_for(g, std::chrono::milliseconds(100));
+        if (fase != Fase::Abierto)
+            return;
+        trabajo = numero;
+    }
+    const QString servidor = QString::fromUtf8(ajustes.servidor);
+    bool retirando = false;
+    ConexionHilo conexion(
+        [this, &retirando] { return retirando ? SigueRetirando() : SigueConsultando(); });
+    // Jobs that a program which died left held on this scheduler go first.
+    if (Conecta(conexion))
+        retenidos::RetiraHuerfanos(conexion.Http(), servidor, ajustes.puerto);
+
+    for (;;) {
+        std::unique_lock<std::mutex> g(m);
+        cambio.wait_for(g, std::chrono::milliseconds(ajustes.intervaloMs), [this] {
+            return retirar || documento != Documento::Enviando || plataforma::tareas::Parar();
+        });
+        if (plataforma::tareas::Parar()) {
+            // The program ends: the record stays, for the next start.
+            retenidos::Suelta(servidor, ajustes.puerto, trabajo);
+            return;
+        }
+        if (retirar) {
+            g.unlock();
+            retirando = true;
+            Retirada(conexion);
+            return;
+        }
+        if (documento == Documento::Fallido) {
+            // Why the document could not be whole: the queue's word on the
+            // job says it best when the job was withdrawn.
+            QString razon = motivoDocumento;
+            g.unlock();
+            conexion.Reconecta();
+            RespuestaTrabajo r;
+            if (Conecta(conexion))
+                r = ConsultaTrabajo(conexion.Http(), trabajo);
+            if (r.tipo == RespuestaTrabajo::NoExiste ||
+                (r.tipo == RespuestaTrabajo::Estado && EstadoRetirado(r.estado)))
+                razon = r.motivo;
+            Falla(razon);
+            retirando = true;
+            Retirada(conexion);
+            return;
+        }
+        if (documento == Documento::Terminado) {
+            g.unlock();
+            Libera(conexion);
+            return;
+        }
+        g.unlock();
+
+        RespuestaTrabajo r;
+        if (Conecta(conexion))
+            r = ConsultaTrabajo(conexion.Http(), trabajo);
+        switch (r.tipo) {
+        case RespuestaTrabajo::Estado:
+            Respondio();
+            if (!EstadoRetirado(r.estado))
+                continue;
+            [[fallthrough]];
+        case RespuestaTrabajo::NoExiste:
+        case RespuestaTrabajo::Rechazo:
+            // Withdrawn from outside, gone with its queue, or refused: nothing
+            // of it can be printed any more.
+            Falla(r.motivo);
+            retirando = true;
+            Retirada(conexion);
+            return;
+        case RespuestaTrabajo::Error:
+        case RespuestaTrabajo::SinRespuesta:
+            // Asked again next time, until the scheduler has been silent too long.
+            if (r.tipo == RespuestaTrabajo::SinRespuesta)
+                conexion.Reconecta();
+            if (MsSinRespuesta() >= ajustes.plazoSinRespuestaMs) {
+                Falla(r.tipo == RespuestaTrabajo::SinRespuesta ? MotivoSinRespuesta(conexion)
+                                                               : TextoSinRespuesta());
+                retirando = true;
+                Retirada(conexion);
+                return;
+            }
+            conexion.Reinicia();
+            break;
+        }
+    }
+}
+
+void EnvioCups::Libera(ConexionHilo& conexion) {
+    int trabajo = 0;
+    {
+        std::lock_guard<std::mutex> g(m);
+        trabajo = numero;
+    }
+    const QString servidor = QString::fromUtf8(ajustes.servidor);
+    const auto retira = [&](const QString& razon) {
+        if (!razon.isEmpty())
+            Falla(razon);
+        Retirada(conexion);
+    };
+    // A job withdrawn while it was waiting still takes its document: only the
+    // queue's word on the job tells whether it will be printed.
+    for (;;) {
+        if (retirar)
+            return retira(QString());
+        RespuestaTrabajo r;
+        if (Conecta(conexion))
+            r = ConsultaTrabajo(conexion.Http(), trabajo);
+        if (r.tipo == RespuestaTrabajo::Estado || r.tipo == RespuestaTrabajo::NoExiste) {
+            Respondio();
+            if (r.tipo == RespuestaTrabajo::NoExiste || EstadoRetirado(r.estado))
+                return retira(r.motivo);
+            break;
+        }
+        if (r.tipo == RespuestaTrabajo::Rechazo)
+            return retira(r.motivo);
+        if (r.tipo == RespuestaTrabajo::SinRespuesta)
+            conexion.Reconecta();
+        if (MsSinRespuesta() >= ajustes.plazoSinRespuestaMs)
+            return retira(TextoSinRespuesta());
+        conexion.Reinicia();
+        std::unique_lock<std::mutex> g(m);
+        cambio.wait_for(g, std::chrono::milliseconds(ajustes.intervaloMs));
+    }
+    // The document is whole: the job may print. The release is asked until
+    // the scheduler answers, and then its word on the job is taken.
+    for (;;) {
+        if (retirar)
+            return retira(QString());
+        http_status_t http = HTTP_STATUS_ERROR;
+        ipp_t* respuesta = Conecta(conexion)
+                               ? PideCups(conexion.Http(), PedidoSobre(IPP_OP_RELEASE_JOB, trabajo),
+                                          "/jobs/", &http)
+                               : nullptr;
+        const ipp_status_t liberado =
+            respuesta ? ippGetStatusCode(respuesta) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+        QString error = respuesta                   ? MensajeDe(respuesta)
+                        : http != HTTP_STATUS_ERROR ? QString::fromUtf8(httpStatus(http))
+                                                    : MotivoSinRespuesta(conexion);
+        ippDelete(respuesta);
+        if (liberado <= IPP_STATUS_OK_CONFLICTING) {
+            Respondio();
+            break;
+        }
+        if (respuesta)
+            Respondio();
+        RespuestaTrabajo r;
+        if (Conecta(conexion))
+            r = ConsultaTrabajo(conexion.Http(), trabajo);
+        if (r.tipo == RespuestaTrabajo::NoExiste ||
+            (r.tipo == RespuestaTrabajo::Estado && EstadoRetirado(r.estado)))
+            return retira(r.motivo);
+        // A job released before the answer was lost no longer waits.
+        if (r.tipo == RespuestaTrabajo::Estado && r.estado != IPP_JSTATE_HELD) {
+            Respondio();
+            break;
+        }
+        if (http != HTTP_STATUS_ERROR || (respuesta && liberado < IPP_STATUS_ERROR_INTERNAL &&
+                                          liberado != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE))
+            return retira(error);
+        if (MsSinRespuesta() >= ajustes.plazoSinRespuestaMs)
+            return retira(TextoSinRespuesta());
+        conexion.Reconecta();
+        conexion.Reinicia();
+        std::unique_lock<std::mutex> g(m);
+        cambio.wait_for(g, std::chrono::milliseconds(4 * ajustes.intervaloMs));
+    }
+    retenidos::Olvida(servidor, ajustes.puerto, trabajo);
+    std::lock_guard<std::mutex> g(m);
+    fase = Fase::Entregado;
+    cambio.notify_all();
+}
+
+void EnvioCups::Retirada(ConexionHilo& conexion) {
+    int trabajo = 0;
+    {
+        std::lock_guard<std::mutex> g(m);
+        trabajo = numero;
+    }
+    const QString servidor = QString::fromUtf8(ajustes.servidor);
+    // Asked until the scheduler answers (one that restarts or reloads drops
+    // what it was asked), or the program ends: its record then stays.
+    bool hecho = false;
+    if (conexion.Cortada())
+        conexion.Reconecta(); // a request given up leaves its connection mid-way
+    for (;;) {
+        conexion.Reinicia();
+        inicioRetiroMs = AhoraMs();
+        if (Conecta(conexion) && CancelaTrabajo(conexion.Http(), trabajo)) {
+            hecho = true;
+            break;
+        }
+        if (plataforma::tareas::Parar())
+            break;
+        conexion.Reconecta();
+        std::unique_lock<std::mutex> g(m);
+        cambio.wait_for(g, std::chrono::milliseconds(1000),
+                        [] { return plataforma::tareas::Parar(); });
+    }
+    if (hecho)
+        retenidos::Olvida(servidor, ajustes.puerto, trabajo);
+    else
+        retenidos::Suelta(servidor, ajustes.puerto, trabajo);
+    std::lock_guard<std::mutex> g(m);
+    if (fase == Fase::Abierto || fase == Fase::Creando)
+        fase = Fase::Retirado;
+    cambio.notify_all();
+}

@@ -1,0 +1,233 @@
+#include "print/PeticionesCups.h"
+
+#include "texts/Textos.h"
+
+#include <QByteArray>
+
+QString UltimoErrorCups() {
+    const char* texto = cupsLastErrorString();
+    QString t = texto ? QString::fromUtf8(texto) : QString();
+    if (t.isEmpty())
+        t = QString::fromUtf8(ippErrorString(cupsLastError()));
+    return t;
+}
+
+ipp_t* PedidoSobre(ipp_op_t operacion, int numero) {
+    ipp_t* pedido = ippNewRequest(operacion);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(numero);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return pedido;
+}
+
+namespace {
+
+const char* SinContrasena(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
+// The connection's next request goes out afresh when the scheduler said it
+// would close this one.
+bool Prepara(http_t* http) {
+    if (httpGetState(http) == HTTP_STATE_POST_RECV || httpGetState(http) == HTTP_STATE_POST_SEND)
+        httpFlush(http);
+    if (httpGetState(http) != HTTP_STATE_WAITING ||
+        qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0)
+        return httpReconnect2(http, 5000, nullptr) == 0;
+    return true;
+}
+
+// The fields of a new request: IPP, and the credentials the scheduler took
+// last on this connection.
+void Cabecera(http_t* http, size_t largo) {
+    httpClearFields(http);
+    httpSetExpect(http, static_cast<http_status_t>(0));
+    httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+    if (const char* credenciales = httpGetAuthString(http); credenciales && *credenciales)
+        httpSetField(http, HTTP_FIELD_AUTHORIZATION, credenciales);
+    httpSetLength(http, largo);
+}
+
+} // namespace
+
+void SinContrasenaEnEsteHilo() {
+    cupsSetPasswordCB2(&SinContrasena, nullptr);
+}
+
+ipp_t* PideCups(http_t* http, ipp_t* pedido, const char* recurso, http_status_t* estadoHttp) {
+    const size_t largo = ippLength(pedido);
+    ipp_t* respuesta = nullptr;
+    http_status_t rechazo = HTTP_STATUS_ERROR;
+    int intentos = 0, autenticaciones = 0;
+    bool cifrado = false;
+    while (!respuesta && intentos < 2) {
+        if (!Prepara(http))
+            break;
+        Cabecera(http, largo);
+        if (httpPost(http, recurso) != 0) {
+            // A connection that the scheduler closed since: once more, afresh.
+            ++intentos;
+            httpReconnect2(http, 5000, nullptr);
+            continue;
+        }
+        ippSetState(pedido, IPP_STATE_IDLE);
+        ipp_state_t estado;
+        while ((estado = ippWrite(http, pedido)) != IPP_STATE_DATA && estado != IPP_STATE_ERROR) {
+        }
+        if (estado == IPP_STATE_ERROR)
+            break;
+        http_status_t http_estado;
+        while ((http_estado = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+        }
+        if (http_estado == HTTP_STATUS_UNAUTHORIZED && autenticaciones < 2) {
+            // The scheduler asks who we are: the connection's own credentials
+            // (its socket's peer, its local certificate), never a password.
+            ++autenticaciones;
+            httpFlush(http);
+            if (cupsDoAuthentication(http, "POST", recurso) == 0)
+                continue;
+            rechazo = http_estado;
+            break;
+        }
+        if (http_estado == HTTP_STATUS_UPGRADE_REQUIRED && !cifrado) {
+            // The scheduler takes the question only encrypted.
+            cifrado = true;
+            httpFlush(http);
+            httpReconnect2(http, 5000, nullptr);
+            httpEncryption(http, HTTP_ENCRYPTION_REQUIRED);
+            continue;
+        }
+        if (http_estado != HTTP_STATUS_OK) {
+            if (http_estado >= HTTP_STATUS_MULTIPLE_CHOICES)
+                rechazo = http_estado;
+            httpFlush(http);
+            break;
+        }
+        ipp_t* leida = ippNew();
+        while ((estado = ippRead(http, leida)) != IPP_STATE_DATA && estado != IPP_STATE_ERROR) {
+        }
+        if (estado == IPP_STATE_ERROR) {
+            ippDelete(leida);
+            httpFlush(http);
+            break;
+        }
+        respuesta = leida;
+    }
+    ippDelete(pedido);
+    if (estadoHttp)
+        *estadoHttp = respuesta ? HTTP_STATUS_OK : rechazo;
+    return respuesta;
+}
+
+bool EmpiezaDocumento(http_t* http, int numero, const QByteArray& nombre) {
+    ipp_t* pedido = PedidoSobre(IPP_OP_SEND_DOCUMENT, numero);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+                 nombre.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    ippAddBoolean(pedido, IPP_TAG_OPERATION, "last-document", 1);
+    bool enviado = false;
+    if (Prepara(http)) {
+        Cabecera(http, 0); // in chunks: its length is not known yet
+        if (httpPost(http, "/jobs/") == 0) {
+            ipp_state_t estado;
+            while ((estado = ippWrite(http, pedido)) != IPP_STATE_DATA &&
+                   estado != IPP_STATE_ERROR) {
+            }
+            enviado = estado == IPP_STATE_DATA;
+        }
+    }
+    ippDelete(pedido);
+    return enviado;
+}
+
+QString MensajeDe(ipp_t* respuesta) {
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "status-message", IPP_TAG_TEXT))
+        if (const char* t = ippGetString(a, 0, nullptr); t && *t)
+            return QString::fromUtf8(t);
+    return QString::fromUtf8(ippErrorString(ippGetStatusCode(respuesta)));
+}
+
+RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
+    ipp_t* pedido = PedidoSobre(IPP_OP_GET_JOB_ATTRIBUTES, numero);
+    static const char* const atributos[] = {"job-state", "job-state-message", "job-name",
+                                            "job-originating-user-name"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
+                  atributos);
+    http_status_t http = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = PideCups(conexion, pedido, "/", &http);
+    RespuestaTrabajo r;
+    if (!respuesta) {
+        if (http != HTTP_STATUS_ERROR) {
+            // Refused before it was read: the status in words.
+            r.tipo = RespuestaTrabajo::Rechazo;
+            r.motivo = QString::fromUtf8(httpStatus(http));
+        } else {
+            r.tipo = RespuestaTrabajo::SinRespuesta;
+        }
+        return r;
+    }
+    const ipp_status_t estado = ippGetStatusCode(respuesta);
+    if (estado > IPP_STATUS_OK_CONFLICTING) {
+        // The scheduler's own sentence ("Job #7 does not exist.").
+        r.motivo = MensajeDe(respuesta);
+        ippDelete(respuesta);
+        if (estado == IPP_STATUS_ERROR_NOT_FOUND) {
+            r.tipo = RespuestaTrabajo::NoExiste;
+            if (r.motivo.isEmpty())
+                r.motivo = TextoEstadoTrabajo(numero, 0, QString());
+        } else {
+            r.tipo = RespuestaTrabajo::Error;
+        }
+        return r;
+    }
+    r.tipo = RespuestaTrabajo::Estado;
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-state", IPP_TAG_ENUM))
+        r.estado = ippGetInteger(a, 0);
+    QString mensaje;
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-state-message", IPP_TAG_TEXT))
+        mensaje = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-name", IPP_TAG_ZERO))
+        r.nombre = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-originating-user-name", IPP_TAG_ZERO))
+        r.usuario = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    ippDelete(respuesta);
+    r.motivo = TextoEstadoTrabajo(numero, r.estado, mensaje);
+    return r;
+}
+
+bool CancelaTrabajo(http_t* conexion, int numero) {
+    ipp_t* respuesta = PideCups(conexion, PedidoSobre(IPP_OP_CANCEL_JOB, numero), "/jobs/");
+    if (!respuesta)
+        return false;
+    const ipp_status_t estado = ippGetStatusCode(respuesta);
+    ippDelete(respuesta);
+    if (estado <= IPP_STATUS_OK_CONFLICTING || estado == IPP_STATUS_ERROR_NOT_FOUND)
+        return true;
+    // "Not possible": the job already ended, one way or the other.
+    if (estado == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+        const RespuestaTrabajo r = ConsultaTrabajo(conexion, numero);
+        return r.tipo == RespuestaTrabajo::NoExiste ||
+               (r.tipo == RespuestaTrabajo::Estado && EstadoTerminado(r.estado));
+    }
+    return false;
+}
+
+QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje) {
+    int id = 0;
+    if (estado == IPP_JSTATE_CANCELED)
+        id = 190;
+    else if (estado == IPP_JSTATE_ABORTED)
+        id = 191;
+    else if (estado == 0)
+        id = 192;
+    if (id == 0)
+        return mensaje;
+    QString texto = TextoIdioma(id).arg(numero);
+    // The scheduler's sentence gives the cause of an abort ("Job submission
+    // timed out."); a bare keyword says nothing more.
+    if (estado == IPP_JSTATE_ABORTED && mensaje.trimmed().contains(QLatin1Char(' ')))
+        texto += QLatin1Char(' ') + mensaje.trimmed();
+    return texto;
+}

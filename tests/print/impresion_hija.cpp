@@ -1,0 +1,94 @@
+// The program's window printing on a CUPS queue, for the tests that end the
+// program with a signal in the middle of a run:
+//   impresion_hija SERVER QUEUE SHEETS
+// It says "trabajo N" once its job is open, "mensaje <text>" for every
+// message it shows (answered at once), "fin" once the run is over, and
+// "salida" when its event loop has ended.
+#include "app/Aplicacion.h"
+#include "app/Main.h"
+#include "app/Puntero.h"
+#include "model/MyLabel.h"
+#include "print/TrabajoCups.h"
+#include "support/DialogosGuionados.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTimer>
+#include <cstdio>
+#include <cups/cups.h>
+
+namespace {
+
+void Dice(const QByteArray& linea) {
+    std::printf("%s\n", linea.constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Aplicacion app(argc, argv);
+    if (argc != 4)
+        return 64;
+    cupsSetServer(argv[1]);
+    const QString cola = QString::fromUtf8(argv[2]);
+    const int pliegos = QByteArray(argv[3]).toInt();
+
+    auto guion = std::make_unique<DialogosGuionados>();
+    guion->respuestaPredeterminada = plataforma::idNo;
+    for (int i = 0; i < 8; ++i)
+        guion->respuestasModal.push_back([](QDialog& d) {
+            if (auto* m = qobject_cast<TFPuntero*>(&d))
+                Dice("mensaje " + m->Label1->text().simplified().toUtf8());
+            return static_cast<int>(QDialog::Accepted);
+        });
+    plataforma::InstalaDialogos(std::move(guion));
+
+    int resultado = 0;
+    {
+        TFFolimatic v;
+        v.show();
+        auto* e = new MyLabel(v.n_pliegos, v.Panel2, etNumero, true);
+        e->move(40, 40);
+        e->Desde = e->ValorActual = 1;
+        e->Hasta = pliegos;
+        e->Incremento = 1;
+        e->TextoPrevio = QStringLiteral("S");
+        e->GeneraTexto(1);
+        e->DibujaTextoRotado(e->Texto, e->CanvasFont, e->Inclinacion, false);
+        v.label_vector.push_back(e);
+        v.Edit10->setText(QString::number(pliegos));
+
+        TrabajoCups* trabajo = nullptr;
+        v.fabricaTrabajo = [&] {
+            auto t = std::make_unique<TrabajoCups>(
+                cola,
+                QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                            QPageLayout::Millimeter),
+                150);
+            trabajo = t.get();
+            return t;
+        };
+        QTimer aviso;
+        bool dicho = false;
+        QObject::connect(&aviso, &QTimer::timeout, &aviso, [&] {
+            if (!dicho && trabajo && v.trabajoImpresion && trabajo->Numero() > 0) {
+                dicho = true;
+                Dice("trabajo " + QByteArray::number(trabajo->Numero()));
+            }
+        });
+        aviso.start(10);
+        QTimer::singleShot(0, &v, [&] {
+            v.ImprimePliegos(1, pliegos, 1, true);
+            trabajo = nullptr;
+            Dice("fin");
+        });
+        resultado = app.exec();
+        Dice("salida");
+    }
+    return resultado;
+}
