@@ -128,10 +128,12 @@ constexpr double kMaximoMm = 10000;
 constexpr std::int32_t kMaximoPx = 16777215;
 
 // Reads the lines of a project file. Lines without a key are skipped, but a
-// file without a section line ("[Impresora]", "[Imagen]", a line holding
-// "[Etiqueta_") and without the "major_minor_version=" key (a picture, a
-// text, a settings file, an empty file) is refused before anything is read,
-// with the error "Not a project file: ..." and the reason.
+// file is refused before anything is read, with interface text 197 as the
+// error, unless one of its lines, without the blanks (and byte-order marks)
+// at its ends, is a section line ("[Impresora]", "[Imagen]", "[Etiqueta_"
+// with a number and "]") or starts with "major_minor_version=". A picture, a
+// settings file, an empty file, or a text that only names a section or the
+// version key within a sentence, is no project.
 LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas);
 // Reads a whole project file's bytes.
 LecturaProyecto LeeDescripcion(const QByteArray& bytes);
