@@ -322,13 +322,13 @@ private:
     // What the reader takes is kept within what a sheet holds, so that a
     // file with absurd numbers opens to the same project that the program
     // saves and reads back, and the window's geometry stays far from the
-    // 32-bit limits. A position is kept within the largest sheet side; one in
-    // tenths, within that side and 100 mm more: an older file's position in
-    // whole millimetres at that edge, saved through the screen's pixels in
-    // tenths, comes back up to half a pixel beyond it and must read back to
-    // the same pixel.
+    // 32-bit limits. A position is kept within the farthest that the property
+    // panel takes; one in tenths, within that and 100 mm more: a position
+    // typed at that edge (or an older file's in whole millimetres), saved
+    // through the screen's pixels in tenths, comes back up to half a pixel
+    // beyond it and must read back to the same pixel.
     static Posicion PosicionLeida(QStringView v, bool enDecimas) {
-        const double limite = enDecimas ? 10 * (kMaximoMm + 100) : kMaximoMm;
+        const double limite = enDecimas ? 10 * (kMaximoPosicionMm + 100) : kMaximoPosicionMm;
         return Posicion{std::clamp(NumeroInicialDecimal(v), -limite, limite), enDecimas};
     }
     // A label's or picture's side (or the picture's place) in pixels: within

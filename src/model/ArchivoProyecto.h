@@ -120,9 +120,16 @@ QString DecodificaTexto(const QByteArray& bytes);
 // empty line after it (so "a\n\r\n" gives "a" and "").
 std::vector<QString> DivideLineas(const QString& texto);
 
-// The largest sheet side in millimetres. The reader keeps paper sizes within
-// it, and label positions within it (in tenths, 100 mm beyond it).
+// The largest sheet side in millimetres. The reader keeps paper sizes within it.
 constexpr double kMaximoMm = 10000;
+// The farthest a label's left or top edge may be from the sheet's corner, in
+// millimetres either way: the most that the property panel takes for X and Y,
+// and what the reader keeps a position within. A position in tenths is kept
+// within 100 mm more, since one saved through the screen's pixels comes back
+// up to half a pixel beyond where it was typed; so every position the panel
+// takes is saved and read back to the same pixel (at 1/96 inch a pixel is far
+// wider than what the writer's six significant digits lose at this size).
+constexpr double kMaximoPosicionMm = kMaximoMm;
 // The largest side of a window in pixels. The reader keeps label sides and
 // the background picture's place and sides within it.
 constexpr std::int32_t kMaximoPx = 16777215;
