@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/Pirulos.h"
 #include "app/Puntero.h"
+#include "model/ArchivoProyecto.h"
 #include "model/MyLabel.h"
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
@@ -33,11 +34,17 @@ using panel::Entero64;
 
 namespace {
 
-// A typed position or size beyond a kilometre is taken as a kilometre: its
-// pixels must still fit the sheet's integer coordinates.
-constexpr double LimiteMm = 1.0e6;
-double AcotaMm(double mm) {
-    return std::clamp(mm, -LimiteMm, LimiteMm);
+// A typed size of a picture label beyond a kilometre is taken as a kilometre:
+// its pixels must still fit the sheet's integer coordinates.
+constexpr double LimiteTamanoMm = 1.0e6;
+double AcotaTamanoMm(double mm) {
+    return std::clamp(mm, -LimiteTamanoMm, LimiteTamanoMm);
+}
+
+// A typed position is kept within what the project file reads back, so that a
+// label saves and reopens where it was put.
+double AcotaPosicionMm(double mm) {
+    return std::clamp(mm, -archivo::kMaximoPosicionMm, archivo::kMaximoPosicionMm);
 }
 
 bool EsEtiquetaImagen(const MyLabel* e) {
@@ -78,8 +85,9 @@ template <typename F> void AplicaMostrandoErrores(TFFolimatic& v, F&& aplica) {
 
 // Whether the number an edit shows stays within the range of the field it
 // sets, so that the label uses what the edit shows: 64-bit first and last
-// values, 32-bit digits, increment, slant, picture sizes and number of sheets,
-// positions up to the kilometre the sheet takes. An empty text, or a lone minus
+// values, 32-bit digits, increment, slant and number of sheets, picture sizes
+// up to a kilometre, positions up to the farthest that a project file reads
+// back (archivo::kMaximoPosicionMm). An empty text, or a lone minus
 // sign, is a number still being typed. Edits of texts take anything.
 bool TextoEnRango(const TFFolimatic& v, const QLineEdit* edit, const QString& texto) {
     if (texto.isEmpty() || texto == QStringLiteral("-"))
@@ -93,10 +101,10 @@ bool TextoEnRango(const TFFolimatic& v, const QLineEdit* edit, const QString& te
         if (!edit->property("soloDigitos").toBool())
             return true;
         const std::optional<std::int32_t> mm = Entero32(texto);
-        return mm && std::abs(*mm) <= LimiteMm;
+        return mm && std::abs(*mm) <= LimiteTamanoMm;
     }
     if (edit == v.Edit1 || edit == v.Edit2)
-        return std::abs(panel::NumeroDecimal(texto)) <= LimiteMm;
+        return std::abs(panel::NumeroDecimal(texto)) <= archivo::kMaximoPosicionMm;
     return true;
 }
 
@@ -418,11 +426,11 @@ void MuestraManijas(TFFolimatic& v, const MyLabel* e) {
 // X and Y: the label moves, nothing is drawn again. True when the edit was one of them.
 bool AplicaPosicion(TFFolimatic& v, MyLabel* e, const QLineEdit* pendiente, const QString& texto) {
     if (pendiente == v.Edit1) {
-        e->move(v.MmAPxX(AcotaMm(panel::NumeroDecimal(texto))), e->y());
+        e->move(v.MmAPxX(AcotaPosicionMm(panel::NumeroDecimal(texto))), e->y());
         return true;
     }
     if (pendiente == v.Edit2) {
-        e->move(e->x(), v.MmAPxY(AcotaMm(panel::NumeroDecimal(texto))));
+        e->move(e->x(), v.MmAPxY(AcotaPosicionMm(panel::NumeroDecimal(texto))));
         return true;
     }
     return false;
@@ -520,7 +528,7 @@ void AplicaEdit(TFFolimatic& v, QWidget* control) {
     }
 
     if (EsEtiquetaImagen(e)) {
-        const double mm = AcotaMm(Entero32(texto, 0));
+        const double mm = AcotaTamanoMm(Entero32(texto, 0));
         if (pendiente == v.Edit7)
             e->resize(e->width(), v.MmAPxY(mm));
         else if (pendiente == v.Edit8)

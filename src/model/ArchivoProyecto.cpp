@@ -190,12 +190,11 @@ public:
     void Lee() {
         // A project holds a section line or the version line of the format.
         // Keys alone prove nothing: a settings file or a desktop entry has
-        // "Width=", "Height=" and "Path=" too, and must not be taken (and
-        // later overwritten) as a project.
+        // "Width=", "Height=" and "Path=" too, and a note or a README may
+        // name a section or the version key in a sentence; none of them may
+        // be taken (and later overwritten) as a project.
         if (!std::any_of(L.begin(), L.end(), LineaDeProyecto))
-            throw ErrorLectura{QStringLiteral(
-                "Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section "
-                "and no major_minor_version line")};
+            throw ErrorLectura{TextoIdioma(197)};
         const qsizetype n = qsizetype(L.size());
         qsizetype i = 0;
         while (i < n) {
@@ -207,11 +206,30 @@ public:
     }
 
 private:
-    // A line that only a project file holds: its sections and its version key.
+    // A line that only a project file holds, blanks around it aside: a
+    // section line on its own, or one that starts with the version key.
     static bool LineaDeProyecto(const QString& l) {
-        const QStringView t = QStringView(l).trimmed();
-        return t == kSeccionImpresora || t == kSeccionImagen || l.contains(kEtiqueta) ||
-               l.contains(kVersion);
+        const QStringView t = SinBlancosAlrededor(l);
+        return t == kSeccionImpresora || t == kSeccionImagen || EsSeccionEtiqueta(t) ||
+               t.startsWith(kVersion);
+    }
+    // A line without the blanks at either end; a byte-order mark counts as
+    // one (an editor may leave a second one at the start of a file).
+    static QStringView SinBlancosAlrededor(QStringView l) {
+        const auto blanco = [](QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; };
+        qsizetype inicio = 0, fin = l.size();
+        while (inicio < fin && blanco(l[inicio]))
+            ++inicio;
+        while (fin > inicio && blanco(l[fin - 1]))
+            --fin;
+        return l.sliced(inicio, fin - inicio);
+    }
+    // "[Etiqueta_", a number and "]", as the writer puts a label's section.
+    static bool EsSeccionEtiqueta(QStringView t) {
+        if (!t.startsWith(kEtiqueta) || !t.endsWith(u']'))
+            return false;
+        const QStringView numero = t.sliced(kEtiqueta.size(), t.size() - kEtiqueta.size() - 1);
+        return !numero.isEmpty() && std::all_of(numero.begin(), numero.end(), EsDigito);
     }
 
     // A line read at a fixed place.
@@ -304,13 +322,13 @@ private:
     // What the reader takes is kept within what a sheet holds, so that a
     // file with absurd numbers opens to the same project that the program
     // saves and reads back, and the window's geometry stays far from the
-    // 32-bit limits. A position is kept within the largest sheet side; one in
-    // tenths, within that side and 100 mm more: an older file's position in
-    // whole millimetres at that edge, saved through the screen's pixels in
-    // tenths, comes back up to half a pixel beyond it and must read back to
-    // the same pixel.
+    // 32-bit limits. A position is kept within the farthest that the property
+    // panel takes; one in tenths, within that and 100 mm more: a position
+    // typed at that edge (or an older file's in whole millimetres), saved
+    // through the screen's pixels in tenths, comes back up to half a pixel
+    // beyond it and must read back to the same pixel.
     static Posicion PosicionLeida(QStringView v, bool enDecimas) {
-        const double limite = enDecimas ? 10 * (kMaximoMm + 100) : kMaximoMm;
+        const double limite = enDecimas ? 10 * (kMaximoPosicionMm + 100) : kMaximoPosicionMm;
         return Posicion{std::clamp(NumeroInicialDecimal(v), -limite, limite), enDecimas};
     }
     // A label's or picture's side (or the picture's place) in pixels: within

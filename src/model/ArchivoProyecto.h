@@ -120,18 +120,27 @@ QString DecodificaTexto(const QByteArray& bytes);
 // empty line after it (so "a\n\r\n" gives "a" and "").
 std::vector<QString> DivideLineas(const QString& texto);
 
-// The largest sheet side in millimetres. The reader keeps paper sizes within
-// it, and label positions within it (in tenths, 100 mm beyond it).
+// The largest sheet side in millimetres. The reader keeps paper sizes within it.
 constexpr double kMaximoMm = 10000;
+// The farthest a label's left or top edge may be from the sheet's corner, in
+// millimetres either way: the most that the property panel takes for X and Y,
+// and what the reader keeps a position within. A position in tenths is kept
+// within 100 mm more, since one saved through the screen's pixels comes back
+// up to half a pixel beyond where it was typed; so every position the panel
+// takes is saved and read back to the same pixel (at 1/96 inch a pixel is far
+// wider than what the writer's six significant digits lose at this size).
+constexpr double kMaximoPosicionMm = kMaximoMm;
 // The largest side of a window in pixels. The reader keeps label sides and
 // the background picture's place and sides within it.
 constexpr std::int32_t kMaximoPx = 16777215;
 
 // Reads the lines of a project file. Lines without a key are skipped, but a
-// file without a section line ("[Impresora]", "[Imagen]", a line holding
-// "[Etiqueta_") and without the "major_minor_version=" key (a picture, a
-// text, a settings file, an empty file) is refused before anything is read,
-// with the error "Not a project file: ..." and the reason.
+// file is refused before anything is read, with interface text 197 as the
+// error, unless one of its lines, without the blanks (and byte-order marks)
+// at its ends, is a section line ("[Impresora]", "[Imagen]", "[Etiqueta_"
+// with a number and "]") or starts with "major_minor_version=". A picture, a
+// settings file, an empty file, or a text that only names a section or the
+// version key within a sentence, is no project.
 LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas);
 // Reads a whole project file's bytes.
 LecturaProyecto LeeDescripcion(const QByteArray& bytes);

@@ -222,9 +222,17 @@ bool PliegosDemasiados(const QString& texto) {
 } // namespace
 
 void TFPrint::ENPliegosChange() {
-    if (FFolimatic)
-        FFolimatic->Edit10->setText(ENPliegos->text());
     const QString texto = ENPliegos->text();
+    // The main window takes only a count that its own field takes typed (the
+    // field's validator says which); beyond that it keeps the last one it had,
+    // which is what it saves and prints.
+    if (FFolimatic) {
+        QString paraVentana = texto;
+        int posicion = 0;
+        const QValidator* rango = FFolimatic->Edit10->validator();
+        if (!rango || rango->validate(paraVentana, posicion) == QValidator::Acceptable)
+            FFolimatic->Edit10->setText(texto);
+    }
     // A number too large leaves Print enabled, so that it can say why.
     BtnPrint->setEnabled(!texto.isEmpty() &&
                          (StrToIntDef(texto, 0) > 0 || PliegosDemasiados(texto)));

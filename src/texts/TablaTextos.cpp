@@ -207,6 +207,9 @@ constexpr Par ListaES[] = {
     {195, u"El sistema de impresión cerró la conexión."},
     {196, u"El archivo %1 puede estar dañado: no se pudo guardar y tampoco se pudo devolverle su "
           u"contenido anterior."},
+    // A file refused by the project reader.
+    {197, u"El archivo no es un proyecto: ninguna de sus líneas es una sección [Impresora], "
+          u"[Imagen] o [Etiqueta_n] ni empieza por major_minor_version=."},
 };
 
 // English.
@@ -399,6 +402,8 @@ constexpr Par ListaEN[] = {
     {195, u"The print system closed the connection."},
     {196,
      u"The file %1 may be damaged: the save failed and its old content could not be put back."},
+    {197, u"The file is not a project: none of its lines is an [Impresora], [Imagen] or "
+          u"[Etiqueta_n] section or begins with major_minor_version=."},
 };
 
 // French.
@@ -590,6 +595,8 @@ constexpr Par ListaFR[] = {
     {195, u"Le système d’impression a fermé la connexion."},
     {196, u"Le fichier %1 est peut-être endommagé : l’enregistrement a échoué et son ancien "
           u"contenu n’a pas pu être rétabli."},
+    {197, u"Le fichier n’est pas un projet : aucune de ses lignes n’est une section [Impresora], "
+          u"[Imagen] ou [Etiqueta_n] ni ne commence par major_minor_version=."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

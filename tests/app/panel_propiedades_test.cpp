@@ -9,6 +9,7 @@
 #include "model/ArchivoProyecto.h"
 #include "model/MyLabel.h"
 #include "platform/Excepciones.h"
+#include "platform/Pantalla.h"
 #include "support/Escaner.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
@@ -287,6 +288,99 @@ TEST_F(Panel, XEscritaMueveLaEtiquetaSinRedibujarla) {
     Escribe(v.Edit2, QStringLiteral("4a0"));
     EXPECT_EQ(v.Edit2->text(), QStringLiteral("40")); // letters are swallowed
     EXPECT_EQ(e->y(), v.MmAPxY(40));
+}
+
+// X and Y take what a project file reads back: every position that the panel
+// takes, up to its largest either way, is saved and reopened at the same
+// pixel and shown the same, on the program's own screen measures (a pixel of
+// 1/96 inch) and on the test screen. A position beyond it is refused, typed
+// or pasted, as other numbers beyond their field's range are.
+TEST_F(Panel, UnaPosicionQueElPanelTomaSeGuardaYSeReabreIgual) {
+    const QString maximo = QString::number(archivo::kMaximoPosicionMm, 'f', 0);
+    const QString posiciones[] = {
+        maximo,
+        QStringLiteral("-") + maximo,
+        QString::number(archivo::kMaximoPosicionMm - 0.05, 'f', 2),
+        QString::number(0.45 - archivo::kMaximoPosicionMm, 'f', 2),
+        QStringLiteral("1234.56"),
+        QStringLiteral("-321.05"),
+        QStringLiteral("0.1"),
+        QStringLiteral("0"),
+    };
+    const std::size_t n = std::size(posiciones);
+    const plataforma::MedidasPantalla pantallas[] = {
+        {1920 * 25.4 / 96, 1920, 480, 127}, // the program's own
+        {mmPantalla, pxPantalla, 0, 0},
+    };
+    QTemporaryDir carpeta;
+    for (const auto& pantalla : pantallas) {
+        SCOPED_TRACE(pantalla.pxRazon);
+        plataforma::FijaMedidasPantalla(pantalla);
+        NuevaVentana();
+        auto& v = ventana();
+        std::vector<QPoint> lugares;
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(posiciones[i].toStdString());
+            MyLabel* e = Coloca(etNumero);
+            Escribe(v.Edit1, posiciones[i]);
+            Escribe(v.Edit2, posiciones[(i + 1) % n]);
+            ASSERT_EQ(v.Edit1->text(), posiciones[i]);
+            ASSERT_EQ(v.Edit2->text(), posiciones[(i + 1) % n]);
+            EXPECT_EQ(e->x(), v.MmAPxX(posiciones[i].toDouble()));
+            EXPECT_EQ(e->y(), v.MmAPxY(posiciones[(i + 1) % n].toDouble()));
+            lugares.push_back(e->pos());
+        }
+        std::vector<QString> mostrados;
+        for (MyLabel* e : v.label_vector) {
+            v.MuestraPropiedades(e);
+            mostrados.push_back(v.Edit1->text() + QStringLiteral(" ") + v.Edit2->text());
+        }
+
+        v.rutaProyecto = carpeta.filePath(QStringLiteral("lejos.fmc"));
+        v.MarcaModificado();
+        v.Guardar1->trigger();
+        ASSERT_FALSE(v.Modificado());
+        guion().mostrados.clear();
+        v.AbreProyecto(v.rutaProyecto);
+        EXPECT_TRUE(guion().mostrados.empty());
+        ASSERT_EQ(v.label_vector.size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(posiciones[i].toStdString());
+            EXPECT_EQ(v.label_vector[i]->pos(), lugares[i]);
+            v.MuestraPropiedades(v.label_vector[i]);
+            EXPECT_EQ(v.Edit1->text() + QStringLiteral(" ") + v.Edit2->text(), mostrados[i]);
+        }
+    }
+
+    // Beyond the largest: a key that would go there is refused...
+    auto& v = ventana();
+    MyLabel* e = Coloca(etNumero);
+    const struct {
+        QString teclas, queda;
+    } escritas[] = {
+        {maximo + QStringLiteral(".1"), maximo + QStringLiteral(".")},
+        {maximo + QStringLiteral(".01"), maximo + QStringLiteral(".0")},
+        {QStringLiteral("-") + maximo + QStringLiteral(".5"),
+         QStringLiteral("-") + maximo + QStringLiteral(".")},
+        {QStringLiteral("50000"), QStringLiteral("5000")},
+    };
+    for (QLineEdit* edit : {v.Edit1, v.Edit2})
+        for (const auto& c : escritas) {
+            SCOPED_TRACE(c.teclas.toStdString());
+            Escribe(edit, c.teclas, false);
+            EXPECT_EQ(edit->text(), c.queda);
+        }
+    // ...and a paste that would, whole.
+    for (const QString& pegado :
+         {QStringLiteral("50000"), maximo + QStringLiteral(".01"), QStringLiteral("-1e5")}) {
+        SCOPED_TRACE(pegado.toStdString());
+        Escribe(v.Edit1, QStringLiteral("5"));
+        Pega(v.Edit1, pegado);
+        EXPECT_EQ(v.Edit1->text(), QStringLiteral("5"));
+        v.Edit1->setFocus();
+        QTest::keyClick(v.Edit1, Qt::Key_Return);
+        EXPECT_EQ(e->x(), v.MmAPxX(5));
+    }
 }
 
 TEST_F(Panel, XPegadaSeLeeHastaDondeHayNumero) {
@@ -638,8 +732,8 @@ TEST_F(Panel, UnNumeroDemasiadoGrandeNoSeEscribe) {
          }},
         {"Alto de una imagen", etImagenVariable, &TFFolimatic::Edit7, "99999999", "999999",
          [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->height(), v.MmAPxY(999999)); }},
-        {"X", etNumero, &TFFolimatic::Edit1, "99999999", "999999",
-         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->x(), v.MmAPxX(999999)); }},
+        {"X", etNumero, &TFFolimatic::Edit1, "99999999", "9999",
+         [](TFFolimatic& v, MyLabel* e) { EXPECT_EQ(e->x(), v.MmAPxX(9999)); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

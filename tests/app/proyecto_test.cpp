@@ -20,10 +20,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -462,9 +464,10 @@ TEST_F(Proyecto, ElTituloTomaElNombreDelArchivoAlGuardarlo) {
     EXPECT_TRUE(v.Modificado());
 }
 
-const QString NoEsProyecto =
-    QStringLiteral("Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section and no "
-                   "major_minor_version line");
+// The reader's error for a file that is no project, in the interface language.
+QString NoEsProyecto() {
+    return TextoIdioma(197);
+}
 
 TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
     const struct {
@@ -485,15 +488,15 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
                   "Desde=-1", "Numeracion=3"}),
          TextoIdioma(106)},
         // Files that are no project at all: a picture, a text, an empty file.
-        {muestras::Trama("png"), NoEsProyecto},
-        {QByteArray("Lista de la compra\npan = 2\n"), NoEsProyecto},
-        {QByteArray(), NoEsProyecto},
+        {muestras::Trama("png"), NoEsProyecto()},
+        {QByteArray("Lista de la compra\npan = 2\n"), NoEsProyecto()},
+        {QByteArray(), NoEsProyecto()},
         // Texts that share keys with a project: a settings file, a desktop entry.
         {QByteArray("[General]\r\nWidth=800\r\nHeight=600\r\nPath=/home/ana/fotos\r\n"),
-         NoEsProyecto},
+         NoEsProyecto()},
         {QByteArray("[Desktop Entry]\nType=Application\nName=Visor\nExec=visor %f\n"
                     "Path=/opt/visor\nTexto=hola\n"),
-         NoEsProyecto},
+         NoEsProyecto()},
     };
     auto& v = ventana();
     for (const auto& c : casos) {
@@ -513,6 +516,66 @@ TEST_F(Proyecto, UnaLecturaFallidaDejaUnProyectoNuevoSinNombre) {
         EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
         EXPECT_EQ(Lee(ruta), c.archivo);
     }
+}
+
+// Notes or a README that name a section or the version key in a sentence are
+// refused in the interface language, and nothing of them is taken: not their
+// name, not a "Path=" picture. Changing the sheet count and saving then asks
+// for a name, so the text stays as it was.
+TEST_F(Proyecto, UnTextoQueNombraUnaSeccionSeRechazaYNoSeSobrescribe) {
+    auto& v = ventana();
+    const QString fondo = Escribe(QStringLiteral("fondo.png"), muestras::Trama("png"));
+    const struct {
+        QString nombre;
+        QByteArray texto;
+    } textos[] = {
+        {QStringLiteral("notas.txt"), QByteArray("Notas de impresion\nRevisar el texto de "
+                                                 "[Etiqueta_3] antes de imprimir.\nLlamar al "
+                                                 "cliente.\n")},
+        {QStringLiteral("README.md"),
+         QByteArray("# Folimatic\r\n\r\nEach label has its own `[Etiqueta_1]` section, and "
+                    "every file starts with major_minor_version=1002.\r\n- The sheet's "
+                    "picture: Path=") +
+             QFile::encodeName(fondo) + QByteArray("\r\n- [Impresora] comes first.\r\n")},
+    };
+    QStringList mensajes;
+    for (const std::int32_t idioma : {0, 1, 2}) {
+        EligeIdioma(idioma);
+        for (const auto& t : textos) {
+            SCOPED_TRACE(t.nombre.toStdString() + " " + std::to_string(idioma));
+            const QString ruta = Escribe(t.nombre, t.texto);
+            guion().mostrados.clear();
+            v.AbreProyecto(ruta);
+            const auto simples = Simples();
+            ASSERT_EQ(simples.size(), 1u);
+            EXPECT_EQ(simples[0].texto, TextoIdioma(98) + TextoIdioma(197));
+            EXPECT_FALSE(TextoIdioma(197).isEmpty());
+            mensajes << simples[0].texto;
+            EsProyectoNuevo();
+            EXPECT_NE(v.windowTitle(),
+                      TextoIdioma(88) + QStringLiteral(" - ") + QFileInfo(ruta).completeBaseName());
+            EXPECT_EQ(v.fondoCargado, 0);
+            EXPECT_TRUE(v.Image1->pixmap().isNull());
+
+            // A new sheet count, then Save: a name is asked for (refused here).
+            v.Edit10->setFocus();
+            v.Edit10->selectAll();
+            QTest::keyClicks(v.Edit10, QStringLiteral("7"));
+            ASSERT_EQ(v.n_pliegos, 7u);
+            ASSERT_TRUE(v.Modificado());
+            guion().archivosGuardar = {QString()};
+            v.Guardar1->trigger();
+            EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
+            EXPECT_EQ(Lee(ruta), t.texto);
+            v.Guardar1->setEnabled(false);
+        }
+    }
+    // One message per language, each in its own.
+    ASSERT_EQ(mensajes.size(), 6);
+    EXPECT_EQ(mensajes[0], mensajes[1]);
+    EXPECT_NE(mensajes[0], mensajes[2]);
+    EXPECT_NE(mensajes[2], mensajes[4]);
+    EXPECT_NE(mensajes[0], mensajes[4]);
 }
 
 // A project is never refused because one label cannot be drawn: a first

@@ -720,6 +720,7 @@ TEST(ArchivoProyecto, VersionesAntiguas) {
 
 TEST(ArchivoProyecto, ClavesDeCabecera) {
     const LecturaProyecto r = LeeTexto({
+        "[Impresora]", // the version key below is within a line: no project without it
         "PrinterName=x PaperSize=y",
         "PrinterName=Segunda",
         "dmOrientation=65538", // low 16 bits
@@ -862,9 +863,10 @@ TEST(ArchivoProyecto, ListasDeDatosVariables) {
 // ---------------------------------------------------------------------------
 // Errors
 
-const QString NoEsProyecto =
-    QStringLiteral("Not a project file: no [Impresora], [Imagen] or [Etiqueta_n] section and no "
-                   "major_minor_version line");
+// The error of a file that is no project, in the interface language.
+QString NoEsProyecto() {
+    return TextoIdioma(197);
+}
 
 // A settings file and a desktop entry: keys a project has too, no section or
 // version line of one.
@@ -878,16 +880,28 @@ TEST(ArchivoProyecto, SoloUnaSeccionOLaVersionHacenUnProyecto) {
         bool proyecto;
     } casos[] = {
         {Archivo({"major_minor_version=0"}), true},
-        {Archivo({"xx major_minor_version=405 yy"}), true},
+        {Archivo({" \tmajor_minor_version=405 yy"}), true},
         {Archivo({"[Impresora]"}), true},
         {Archivo({"hola", " [Imagen]\t", "adiós"}, false), true},
         {Archivo({"[Etiqueta_0]"}), true},
         {QByteArray("\xFF\xFE[\0I\0m\0a\0g\0e\0n\0]\0", 18), true},
+        // A section line as Windows may leave it: CR LF line ends, blanks or
+        // a no-break space around it, a byte-order mark doubled at the start,
+        // UTF-16 either way, old Mac line ends.
+        {QByteArray("hola\r\n  [Etiqueta_12]  \r\nadiós\r\n"), true},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Impresora]\r\nPrinterName=PDF\r\n"), true},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFmajor_minor_version=1002\r\n"), true},
+        {QByteArray("\xA0[Imagen]\xA0\r\n"), true},
+        {QByteArray("\xFF\xFE \0[\0E\0t\0i\0q\0u\0e\0t\0a\0_\0003\0]\0\r\0\n\0", 32), true},
+        {QByteArray("\xFE\xFF\0[\0I\0m\0p\0r\0e\0s\0o\0r\0a\0]\0\r\0\n", 28), true},
+        {QByteArray("Path=\r[Etiqueta_0]\rType=0\r"), true},
+        {QByteArray("\tmajor_minor_version=302\r\n"), true},
         // Keys of the format alone are no project.
         {Archivo({"Path="}), false},
         {Archivo({"PrintableArea="}), false},
         {Archivo({"hola", "n_pliegos=3", "adiós"}, false), false},
         {Archivo({"[Impresoras]", "x[Imagen]", "major_minor_version"}), false},
+        {Archivo({"xx major_minor_version=405 yy"}), false},
         {kAjustesIni, false},
         {kEntradaEscritorio, false},
     };
@@ -897,11 +911,70 @@ TEST(ArchivoProyecto, SoloUnaSeccionOLaVersionHacenUnProyecto) {
             EXPECT_FALSE(r.error) << c.archivo.toStdString() << " " << r.error->toStdString();
         } else {
             ASSERT_TRUE(r.error) << c.archivo.toStdString();
-            EXPECT_EQ(*r.error, NoEsProyecto) << c.archivo.toStdString();
+            EXPECT_EQ(*r.error, NoEsProyecto()) << c.archivo.toStdString();
             // Nothing of it is taken.
             EXPECT_EQ(r.proyecto, DescripcionProyecto{}) << c.archivo.toStdString();
         }
     }
+}
+
+// A text that only names a section or the version key within its lines is
+// no project, whatever it names: notes, a README, a commented settings file.
+// Nothing of it is read (not even a "Path=" that would load as a picture).
+TEST(ArchivoProyecto, UnTextoQueNombraUnaSeccionNoEsUnProyecto) {
+    const QByteArray notas("Notas de impresion\nRevisar el texto de [Etiqueta_3] antes de "
+                           "imprimir.\nLlamar al cliente.\n");
+    const QByteArray leeme(
+        "# Folimatic\n\n"
+        "A project starts with `major_minor_version=1002` and has one `[Etiqueta_1]`\n"
+        "section per label; major_minor_version= tells older files apart.\n"
+        "The background picture is named by Path= in the [Imagen] part, e.g.\n"
+        "Path=/home/ana/fondo.png\n\n"
+        "- [Etiqueta_1] holds the first label\n"
+        "> [Impresora] comes first\n"
+        "    `[Imagen]`\n");
+    QByteArray notasUtf16("\xFF\xFE", 2);
+    const QString notasCrLf = QString::fromLatin1(QByteArray(notas).replace("\n", "\r\n"));
+    for (const QChar c : notasCrLf) {
+        notasUtf16 += char(c.unicode() & 0xFF);
+        notasUtf16 += char(c.unicode() >> 8);
+    }
+    const QByteArray casos[] = {
+        notas,
+        QByteArray(notas).replace("\n", "\r\n"),
+        QByteArray("\xEF\xBB\xBF") + notas,
+        notasUtf16,
+        leeme,
+        QByteArray(leeme).replace("\n", "\r\n"),
+        // Near misses of a section line or the version line.
+        Archivo({"[Etiqueta_]", "[Etiqueta_x]", "[Etiqueta_-1]", "[Etiqueta_ 1]", "[Etiqueta_1"}),
+        Archivo({"[Etiqueta_1] Type=0", "Etiqueta_1]", "[etiqueta_1]", "[IMPRESORA]", "[Imagen]."}),
+        Archivo({"; major_minor_version=1002", "#major_minor_version=1002",
+                 "MAJOR_MINOR_VERSION=1002", "major_minor_version 1002", "n_pliegos=3"}),
+        QByteArray("[General]\r\n; saved with major_minor_version=1002\r\nPath=/tmp\r\n"),
+    };
+    const struct Idioma {
+        ~Idioma() { IdiomaActual = 0; }
+    } restaura;
+    for (const std::int32_t idioma : {0, 1, 2}) {
+        IdiomaActual = idioma;
+        for (const QByteArray& archivo : casos) {
+            SCOPED_TRACE(archivo.toStdString());
+            const LecturaProyecto r = LeeDescripcion(archivo);
+            ASSERT_TRUE(r.error);
+            EXPECT_FALSE(r.error->isEmpty());
+            EXPECT_EQ(*r.error, NoEsProyecto());
+            EXPECT_EQ(r.proyecto, DescripcionProyecto{});
+        }
+    }
+    // The refusal speaks each interface language.
+    IdiomaActual = 0;
+    const QString es = NoEsProyecto();
+    IdiomaActual = 2;
+    const QString fr = NoEsProyecto();
+    IdiomaActual = 1;
+    EXPECT_NE(es, NoEsProyecto());
+    EXPECT_NE(fr, NoEsProyecto());
 }
 
 TEST(ArchivoProyecto, ErroresDeLectura) {
@@ -938,11 +1011,11 @@ TEST(ArchivoProyecto, ErroresDeLectura) {
          QStringLiteral("'9999999999' is out of range"), 0},
         // Files without one key of a project: empty, text, a picture, label
         // keys outside any label section.
-        {QByteArray(), NoEsProyecto, 0},
-        {Archivo({}), NoEsProyecto, 0},
-        {QByteArray("Lista de la compra\r\npan = 2\r\n"), NoEsProyecto, 0},
-        {muestras::Trama("png"), NoEsProyecto, 0},
-        {Archivo({"Type=0", "Texto=A", "X_mm=3"}), NoEsProyecto, 0},
+        {QByteArray(), NoEsProyecto(), 0},
+        {Archivo({}), NoEsProyecto(), 0},
+        {QByteArray("Lista de la compra\r\npan = 2\r\n"), NoEsProyecto(), 0},
+        {muestras::Trama("png"), NoEsProyecto(), 0},
+        {Archivo({"Type=0", "Texto=A", "X_mm=3"}), NoEsProyecto(), 0},
     };
     for (const auto& c : casos) {
         const LecturaProyecto r = LeeDescripcion(c.archivo);

@@ -6,12 +6,17 @@
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <limits>
@@ -143,6 +148,63 @@ TEST_F(DialogoImpresion, UnaCantidadDemasiadoGrandeLoDiceConSuRango) {
         EXPECT_EQ(d.result(), 0); // still open
     }
     IdiomaActual = 0;
+}
+
+// The main window takes from the dialog only a sheet count that its own field
+// takes typed. One beyond that, pasted into the dialog, is refused by Print;
+// closed with Escape, the dialog leaves the window with the last valid count,
+// which it shows and saves.
+TEST_F(DialogoImpresion, UnaCantidadFueraDeRangoNoLlegaALaVentana) {
+    auto& v = ventana();
+    const QString maximo = QString::number(std::numeric_limits<std::int32_t>::max());
+    std::vector<MensajeVisto> vistos;
+    bool visto = false;
+    guion().respuestasModal.push_back([&](QDialog& forma) {
+        auto& d = dynamic_cast<TFPrint&>(forma);
+        visto = true;
+        d.ENPliegos->setFocus();
+        d.ENPliegos->selectAll();
+        QTest::keyClicks(d.ENPliegos, QStringLiteral("25"));
+        EXPECT_EQ(v.Edit10->text(), QStringLiteral("25"));
+        d.ENPliegos->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("9999999999"));
+        QTest::keyClick(d.ENPliegos, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(d.ENPliegos->text(), QStringLiteral("9999999999"));
+        EXPECT_EQ(v.Edit10->text(), QStringLiteral("25"));
+        EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-25"));
+        d.BtnPrint->click();
+        EXPECT_EQ(vistos.size(), 1u);
+        EXPECT_EQ(d.result(), 0); // still open
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return d.result();
+    });
+    guion().respuestasModal.push_back(Lee(vistos));
+    ASSERT_EQ(v.Imprimir1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    v.Imprimir1->trigger();
+    ASSERT_TRUE(visto);
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(vistos[0].texto, TextoIdioma(193).arg(QStringLiteral("1"), maximo));
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("25"));
+    EXPECT_EQ(v.n_pliegos, 25u);
+
+    QTemporaryDir carpeta;
+    v.rutaProyecto = carpeta.filePath(QStringLiteral("pliegos.fmc"));
+    ASSERT_TRUE(v.Modificado());
+    v.Guardar1->trigger();
+    QFile guardado(v.rutaProyecto);
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(guardado.readAll().contains("\nn_pliegos=25\n"));
+
+    // At the edge of the range: the largest count is taken, the next is not.
+    TFPrint d(&v);
+    d.ENPliegos->setText(maximo);
+    EXPECT_EQ(v.Edit10->text(), maximo);
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("1-") + maximo);
+    d.ENPliegos->setText(QStringLiteral("2147483648"));
+    EXPECT_EQ(v.Edit10->text(), maximo);
+    EXPECT_EQ(v.n_pliegos, 2147483647u);
+    d.ENPliegos->setText(QStringLiteral("7"));
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("7"));
 }
 
 TEST_F(DialogoImpresion, SinCantidadElBotonSigueActivoYAvisa) {
