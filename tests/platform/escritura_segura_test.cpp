@@ -99,7 +99,8 @@ int EnHijo(const Usuario& quien, const std::function<int()>& orden) {
 
 struct CasoLimite {
     const char* nombre;
-    bool enSuSitio; // a second hard link makes the save write in place
+    bool enSuSitio;  // a second hard link makes the save write in place
+    qsizetype viejo; // the old file's size
 };
 
 void PrintTo(const CasoLimite& c, std::ostream* os) {
@@ -112,16 +113,20 @@ TEST_P(LimiteDeTamano, LaEscrituraFallaConSuRazonYElArchivoViejoQueda) {
     // The test programs start through the program's own application object,
     // as the program does. Under `ulimit -f 16` a save of 420 KB fails with
     // "File too large" instead of killing the program; the old bytes stay.
+    // Written in place, a file already past the limit keeps its bytes past
+    // it, which the write never reached: only what it changed goes back, and
+    // the save merely failed, the file is not damaged.
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString ruta = tmp.filePath(QStringLiteral("plan.fmc"));
-    const QByteArray viejo = Bytes(10000, 'v');
+    const QByteArray viejo = Bytes(GetParam().viejo, 'v');
     const QByteArray nuevo = Bytes(420000, 'n');
     Escribe(ruta, viejo);
-    if (GetParam().enSuSitio)
+    if (GetParam().enSuSitio) {
         ASSERT_EQ(::link(QFile::encodeName(ruta).constData(),
                          QFile::encodeName(tmp.filePath(QStringLiteral("copia.fmc"))).constData()),
                   0);
+    }
     const Nombres antes = Archivos(tmp.path());
     const QString esperado = TextoIdioma(97) + ruta + QStringLiteral("\n(") +
                              QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(")");
@@ -147,8 +152,9 @@ TEST_P(LimiteDeTamano, LaEscrituraFallaConSuRazonYElArchivoViejoQueda) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guardado, LimiteDeTamano,
-                         ::testing::Values(CasoLimite{"ArchivoTemporal", false},
-                                           CasoLimite{"EnSuSitio", true}),
+                         ::testing::Values(CasoLimite{"ArchivoTemporal", false, 10000},
+                                           CasoLimite{"EnSuSitio", true, 10000},
+                                           CasoLimite{"EnSuSitioMayorQueElLimite", true, 40000}),
                          [](const ::testing::TestParamInfo<CasoLimite>& i) {
                              return std::string(i.param.nombre);
                          });
@@ -385,8 +391,9 @@ TEST_P(Conserva, ElArchivoGuardadoSoloCambiaSusBytes) {
     EXPECT_EQ(Archivos(carpeta), archivos);
     // Every other name of the file has the new bytes too.
     for (const std::string& otro : archivos)
-        if (antes.enlaces > 1 && otro.starts_with("enlace"))
+        if (antes.enlaces > 1 && otro.starts_with("enlace")) {
             EXPECT_EQ(Lee(QDir(carpeta).filePath(QString::fromStdString(otro))), nuevo) << otro;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
