@@ -341,6 +341,12 @@ std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QBy
     return std::nullopt;
 }
 
+// A file system that does not let a file's permissions be changed: not
+// allowed, or not there at all.
+bool Rehusado(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 // Errors of a folder that makes no new file or refuses the rename, while the
 // file itself may still be written.
 bool PermiteEnSuSitio(int error) {
@@ -399,15 +405,23 @@ std::optional<ErrorEscritura> EscribeArchivoSeguro(const QString& rutaPedida,
             e = errno;
         if (e == 0)
             e = CopiaAtributos(nombre, fd.get());
+        // The permissions after the owner, which takes the set-user and
+        // set-group bits off, and after the ACL, which sets some of them.
+        // Only where they differ: a file system that keeps no permissions
+        // (FAT) shows the same for every file and changes none.
+        if (e == 0 && ::fstat(fd.get(), &nuevo) != 0)
+            e = errno;
+        if (e == 0 && (nuevo.st_mode & 07777) != (viejo.st_mode & 07777) &&
+            ::fchmod(fd.get(), viejo.st_mode & 07777) != 0) {
+            e = errno;
+            if (!Rehusado(e)) {
+                descarta();
+                return Error(e);
+            }
+        }
         if (e != 0) {
             descarta();
             return EscribeEnSuSitio(nombre, bytes, e);
-        }
-        // After the owner, which takes the set-user and set-group bits off.
-        if (::fchmod(fd.get(), viejo.st_mode & 07777) != 0) {
-            e = errno;
-            descarta();
-            return Error(e);
         }
     }
     int e = EscribeTodo(fd.get(), bytes);

@@ -1,10 +1,12 @@
 // Saving a whole file on real file systems: what a size limit, a killed save,
-// a long name, another owner, group, ACL or hard link, a shared sticky folder
-// and a file system out of inodes do to the file and its folder.
+// a long name, another owner, group, ACL or hard link, a shared sticky folder,
+// a file system out of inodes, a USB stick's FAT and a file system that
+// refuses permissions do to the file and its folder.
 #include "platform/EscrituraSegura.h"
 
 #include "model/ArchivoProyecto.h"
 #include "platform/Excepciones.h"
+#include "support/DiscoFat.h"
 #include "support/DiscoImagen.h"
 #include "support/DiscoLleno.h"
 #include "support/EspejoFuse.h"
@@ -504,6 +506,82 @@ TEST(Guardado, ElArchivoViejoNoSeAbreParaEscribir) {
     EXPECT_EQ(Lee(ruta), QByteArray("nuevo"));
     for (const VigiaArchivos::Suceso& s : vigia.Sucesos())
         EXPECT_EQ(s.mascara & (IN_CLOSE_WRITE | IN_MODIFY), 0u) << std::hex << s.mascara;
+}
+
+// ---------------------------------------------------------------------------
+// Permissions that the file system will not change
+
+struct CasoFat {
+    const char* nombre;
+    qsizetype viejo, nuevo;
+};
+
+void PrintTo(const CasoFat& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class MemoriaFat : public ::testing::TestWithParam<CasoFat> {};
+
+TEST_P(MemoriaFat, ElProyectoSeGuardaEnteroEnLaMemoria) {
+    // A USB stick's FAT through FUSE shows every file with the same owner and
+    // permissions and changes neither ("Function not implemented"): the new
+    // file has the old one's already, and the save replaces the file.
+    if (DiscoFat::SinFuse())
+        GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
+    DiscoFat disco;
+    ASSERT_TRUE(disco.Montado()) << disco.Motivo().toStdString();
+    const QString ruta = QDir(disco.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray viejo = Bytes(GetParam().viejo, 'v'), nuevo = Bytes(GetParam().nuevo, 'n');
+    Escribe(ruta, viejo);
+    try {
+        archivo::GuardaArchivo(ruta, nuevo);
+    } catch (const EInOutError& e) {
+        ADD_FAILURE() << e.Message.toStdString();
+    }
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
+    // On the image itself, whole, and the file system sound.
+    const QString fallo = disco.Remonta();
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Guardado, MemoriaFat,
+                         ::testing::Values(CasoFat{"MasLargo", 20000, 300000},
+                                           CasoFat{"MasCorto", 300000, 20000}),
+                         [](const ::testing::TestParamInfo<CasoFat>& i) {
+                             return std::string(i.param.nombre);
+                         });
+
+TEST(Guardado, UnArchivoCuyosPermisosElSistemaRehusaSeEscribeEnSuSitio) {
+    // A folder through FUSE that refuses every chmod ("Operation not
+    // permitted"), and a file with permissions that no new file gets (no new
+    // file has execute bits): the file is written in place and keeps them.
+    QTemporaryDir origen;
+    ASSERT_TRUE(origen.isValid());
+    EspejoFuse espejo(origen.path(), {QStringLiteral("--chmod-deny")});
+    if (!espejo.Montado())
+        GTEST_SKIP() << espejo.Motivo().toStdString();
+    const QString ruta = QDir(espejo.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray debajo = QFile::encodeName(origen.filePath(QStringLiteral("plan.fmc")));
+    const QByteArray nuevo = Bytes(30000, 'n');
+    Escribe(ruta, Bytes(20000, 'v'));
+    ASSERT_EQ(::chmod(debajo.constData(), 0751), 0);
+    ASSERT_NE(::chmod(QFile::encodeName(ruta).constData(), 0640), 0);
+    struct stat antes {};
+    ASSERT_EQ(::stat(debajo.constData(), &antes), 0);
+    try {
+        archivo::GuardaArchivo(ruta, nuevo);
+    } catch (const EInOutError& e) {
+        ADD_FAILURE() << e.Message.toStdString();
+    }
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    struct stat despues {};
+    ASSERT_EQ(::stat(debajo.constData(), &despues), 0);
+    EXPECT_EQ(despues.st_ino, antes.st_ino) << "the file was replaced";
+    EXPECT_EQ(despues.st_mode & 07777, 0751u) << std::oct << despues.st_mode;
+    EXPECT_EQ(Archivos(espejo.Carpeta()), Nombres{"plan.fmc"});
 }
 
 } // namespace
