@@ -29,24 +29,47 @@ ErrorEscritura Error(int error) {
     return ErrorEscritura{Razon(error), false};
 }
 
-// Writes all of `datos` at `posicion`; 0 or the error.
-int EscribeTodo(int fd, const QByteArray& datos, off_t posicion = 0) {
+// Writes all of `datos` at the start of the file; 0 or the error.
+// `escritos` gets how many of them the system took, which a failed write
+// tells apart from those it never reached.
+int EscribeTodo(int fd, const QByteArray& datos, qsizetype* escritos = nullptr) {
     const char* p = datos.constData();
-    qsizetype resto = datos.size();
-    while (resto > 0) {
-        const ssize_t n = ::pwrite(fd, p, std::size_t(resto), posicion);
+    qsizetype hechos = 0;
+    int error = 0;
+    while (hechos < datos.size()) {
+        const ssize_t n = ::pwrite(fd, p + hechos, std::size_t(datos.size() - hechos), hechos);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            break;
+        }
+        hechos += n;
+    }
+    if (escritos)
+        *escritos = hechos;
+    return error;
+}
+
+// Reads the whole file into `datos`; 0 or the error.
+int LeeTodo(int fd, QByteArray& datos) {
+    datos.clear();
+    for (;;) {
+        char bloque[65536];
+        const ssize_t n = ::pread(fd, bloque, sizeof bloque, off_t(datos.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
         if (n == 0)
-            return ENOSPC;
-        p += n;
-        resto -= n;
-        posicion += n;
+            return 0;
+        datos.append(bloque, n);
     }
-    return 0;
 }
 
 // Syncs the file and checks that it holds `tamano` bytes; 0 or the error.
@@ -245,6 +268,25 @@ int CopiaAtributos(const QByteArray& viejo, int fd) {
 // ---------------------------------------------------------------------------
 // Writing in place
 
+// Puts the old bytes back over the first `cambiados` bytes of the file, all
+// that a failed write may have changed, and gives it its old size. Only those:
+// a rewrite of the rest could fail where the write failed (a file-size limit
+// that the file is past already) although that rest never changed. True when
+// the file then holds its old content on the disk, as read back after the
+// sync, whether or not the putting back failed midway.
+bool DevuelveViejo(int fd, const QByteArray& viejo, qsizetype cambiados) {
+    EscribeTodo(fd, viejo.left(cambiados));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size != off_t(viejo.size()))
+        ::ftruncate(fd, off_t(viejo.size()));
+    if (::fsync(fd) != 0)
+        return false;
+    // Read from the disk, not from what the system keeps of the file.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    QByteArray ahora;
+    return LeeTodo(fd, ahora) == 0 && ahora == viejo;
+}
+
 // The old file rewritten in place; its old bytes come back when the write
 // fails. `errorPrevio` is why the file is not replaced (the reason given when
 // the file is gone meanwhile).
@@ -255,18 +297,8 @@ std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QBy
         return Error(errno == ENOENT && errorPrevio != 0 ? errorPrevio : errno);
     // The old bytes, whole, before anything is changed.
     QByteArray viejo;
-    for (;;) {
-        char bloque[65536];
-        const ssize_t n = ::pread(fd.get(), bloque, sizeof bloque, off_t(viejo.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Error(errno);
-        }
-        if (n == 0)
-            break;
-        viejo.append(bloque, n);
-    }
+    if (const int e = LeeTodo(fd.get(), viejo))
+        return Error(e);
     // Room for the larger of both first, where the file system reserves it
     // (the file keeps its size meanwhile): a disk that is too full then
     // refuses the save before a byte has changed, and the old bytes fit back
@@ -289,23 +321,30 @@ std::optional<ErrorEscritura> EscribeEnSuSitio(const QByteArray& ruta, const QBy
         }
     }
     // The new bytes over the old ones, on the disk, before the file is cut
-    // to their size.
-    int error = EscribeTodo(fd.get(), bytes);
-    if (error == 0 && ::fsync(fd.get()) != 0)
-        error = errno;
+    // to their size. Until the write fails, only the bytes it took have
+    // changed; once it is whole, the sync or the cut may have changed any.
+    qsizetype cambiados = 0;
+    int error = EscribeTodo(fd.get(), bytes, &cambiados);
+    if (error == 0) {
+        cambiados = viejo.size();
+        if (::fsync(fd.get()) != 0)
+            error = errno;
+    }
     if (error == 0 && ::ftruncate(fd.get(), off_t(bytes.size())) != 0)
         error = errno;
     if (error == 0)
         error = SincronizaYComprueba(fd.get(), bytes.size());
-    if (error != 0) {
-        const bool devueltos = EscribeTodo(fd.get(), viejo) == 0 &&
-                               ::ftruncate(fd.get(), off_t(viejo.size())) == 0 &&
-                               SincronizaYComprueba(fd.get(), viejo.size()) == 0;
-        return ErrorEscritura{Razon(error), !devueltos};
-    }
+    if (error != 0)
+        return ErrorEscritura{Razon(error), !DevuelveViejo(fd.get(), viejo, cambiados)};
     // The bytes are on the disk: a close that fails changes nothing of them.
     fd.Cierra();
     return std::nullopt;
+}
+
+// A file system that does not let a file's permissions be changed: not
+// allowed, or not there at all.
+bool Rehusado(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 // Errors of a folder that makes no new file or refuses the rename, while the
@@ -366,15 +405,23 @@ std::optional<ErrorEscritura> EscribeArchivoSeguro(const QString& rutaPedida,
             e = errno;
         if (e == 0)
             e = CopiaAtributos(nombre, fd.get());
+        // The permissions after the owner, which takes the set-user and
+        // set-group bits off, and after the ACL, which sets some of them.
+        // Only where they differ: a file system that keeps no permissions
+        // (FAT) shows the same for every file and changes none.
+        if (e == 0 && ::fstat(fd.get(), &nuevo) != 0)
+            e = errno;
+        if (e == 0 && (nuevo.st_mode & 07777) != (viejo.st_mode & 07777) &&
+            ::fchmod(fd.get(), viejo.st_mode & 07777) != 0) {
+            e = errno;
+            if (!Rehusado(e)) {
+                descarta();
+                return Error(e);
+            }
+        }
         if (e != 0) {
             descarta();
             return EscribeEnSuSitio(nombre, bytes, e);
-        }
-        // After the owner, which takes the set-user and set-group bits off.
-        if (::fchmod(fd.get(), viejo.st_mode & 07777) != 0) {
-            e = errno;
-            descarta();
-            return Error(e);
         }
     }
     int e = EscribeTodo(fd.get(), bytes);

@@ -14,8 +14,9 @@
 // file has other hard links, where the folder lets no new file be made or
 // refuses the rename (a sticky shared folder), and the file itself may be
 // written, the file is written in place: space is reserved first, its old
-// bytes are kept in memory and put back when the write fails. A crash during
-// such a write can leave the file damaged.
+// bytes are kept in memory and those that the write changed are put back when
+// it fails; the file is called damaged only when, read back, it does not hold
+// them. A crash during such a write can leave the file damaged.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -26,8 +27,9 @@ namespace plataforma {
 struct ErrorEscritura {
     // The system's reason ("No space left on device").
     QString razon;
-    // The file was being written in place and its old bytes could not be put
-    // back: it may hold neither the old nor the new content.
+    // The file was being written in place and, read back after the failure,
+    // does not hold its old bytes: it may hold neither the old nor the new
+    // content.
     bool danado = false;
 };
 

@@ -1,10 +1,12 @@
 // Saving a whole file on real file systems: what a size limit, a killed save,
-// a long name, another owner, group, ACL or hard link, a shared sticky folder
-// and a file system out of inodes do to the file and its folder.
+// a long name, another owner, group, ACL or hard link, a shared sticky folder,
+// a file system out of inodes, a USB stick's FAT and a file system that
+// refuses permissions do to the file and its folder.
 #include "platform/EscrituraSegura.h"
 
 #include "model/ArchivoProyecto.h"
 #include "platform/Excepciones.h"
+#include "support/DiscoFat.h"
 #include "support/DiscoImagen.h"
 #include "support/DiscoLleno.h"
 #include "support/EspejoFuse.h"
@@ -99,7 +101,8 @@ int EnHijo(const Usuario& quien, const std::function<int()>& orden) {
 
 struct CasoLimite {
     const char* nombre;
-    bool enSuSitio; // a second hard link makes the save write in place
+    bool enSuSitio;  // a second hard link makes the save write in place
+    qsizetype viejo; // the old file's size
 };
 
 void PrintTo(const CasoLimite& c, std::ostream* os) {
@@ -112,16 +115,20 @@ TEST_P(LimiteDeTamano, LaEscrituraFallaConSuRazonYElArchivoViejoQueda) {
     // The test programs start through the program's own application object,
     // as the program does. Under `ulimit -f 16` a save of 420 KB fails with
     // "File too large" instead of killing the program; the old bytes stay.
+    // Written in place, a file already past the limit keeps its bytes past
+    // it, which the write never reached: only what it changed goes back, and
+    // the save merely failed, the file is not damaged.
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString ruta = tmp.filePath(QStringLiteral("plan.fmc"));
-    const QByteArray viejo = Bytes(10000, 'v');
+    const QByteArray viejo = Bytes(GetParam().viejo, 'v');
     const QByteArray nuevo = Bytes(420000, 'n');
     Escribe(ruta, viejo);
-    if (GetParam().enSuSitio)
+    if (GetParam().enSuSitio) {
         ASSERT_EQ(::link(QFile::encodeName(ruta).constData(),
                          QFile::encodeName(tmp.filePath(QStringLiteral("copia.fmc"))).constData()),
                   0);
+    }
     const Nombres antes = Archivos(tmp.path());
     const QString esperado = TextoIdioma(97) + ruta + QStringLiteral("\n(") +
                              QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral(")");
@@ -147,8 +154,9 @@ TEST_P(LimiteDeTamano, LaEscrituraFallaConSuRazonYElArchivoViejoQueda) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guardado, LimiteDeTamano,
-                         ::testing::Values(CasoLimite{"ArchivoTemporal", false},
-                                           CasoLimite{"EnSuSitio", true}),
+                         ::testing::Values(CasoLimite{"ArchivoTemporal", false, 10000},
+                                           CasoLimite{"EnSuSitio", true, 10000},
+                                           CasoLimite{"EnSuSitioMayorQueElLimite", true, 40000}),
                          [](const ::testing::TestParamInfo<CasoLimite>& i) {
                              return std::string(i.param.nombre);
                          });
@@ -385,8 +393,9 @@ TEST_P(Conserva, ElArchivoGuardadoSoloCambiaSusBytes) {
     EXPECT_EQ(Archivos(carpeta), archivos);
     // Every other name of the file has the new bytes too.
     for (const std::string& otro : archivos)
-        if (antes.enlaces > 1 && otro.starts_with("enlace"))
+        if (antes.enlaces > 1 && otro.starts_with("enlace")) {
             EXPECT_EQ(Lee(QDir(carpeta).filePath(QString::fromStdString(otro))), nuevo) << otro;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -497,6 +506,82 @@ TEST(Guardado, ElArchivoViejoNoSeAbreParaEscribir) {
     EXPECT_EQ(Lee(ruta), QByteArray("nuevo"));
     for (const VigiaArchivos::Suceso& s : vigia.Sucesos())
         EXPECT_EQ(s.mascara & (IN_CLOSE_WRITE | IN_MODIFY), 0u) << std::hex << s.mascara;
+}
+
+// ---------------------------------------------------------------------------
+// Permissions that the file system will not change
+
+struct CasoFat {
+    const char* nombre;
+    qsizetype viejo, nuevo;
+};
+
+void PrintTo(const CasoFat& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class MemoriaFat : public ::testing::TestWithParam<CasoFat> {};
+
+TEST_P(MemoriaFat, ElProyectoSeGuardaEnteroEnLaMemoria) {
+    // A USB stick's FAT through FUSE shows every file with the same owner and
+    // permissions and changes neither ("Function not implemented"): the new
+    // file has the old one's already, and the save replaces the file.
+    if (DiscoFat::SinFuse())
+        GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
+    DiscoFat disco;
+    ASSERT_TRUE(disco.Montado()) << disco.Motivo().toStdString();
+    const QString ruta = QDir(disco.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray viejo = Bytes(GetParam().viejo, 'v'), nuevo = Bytes(GetParam().nuevo, 'n');
+    Escribe(ruta, viejo);
+    try {
+        archivo::GuardaArchivo(ruta, nuevo);
+    } catch (const EInOutError& e) {
+        ADD_FAILURE() << e.Message.toStdString();
+    }
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
+    // On the image itself, whole, and the file system sound.
+    const QString fallo = disco.Remonta();
+    ASSERT_TRUE(fallo.isEmpty()) << fallo.toStdString();
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    EXPECT_EQ(Archivos(disco.Carpeta()), Nombres{"plan.fmc"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Guardado, MemoriaFat,
+                         ::testing::Values(CasoFat{"MasLargo", 20000, 300000},
+                                           CasoFat{"MasCorto", 300000, 20000}),
+                         [](const ::testing::TestParamInfo<CasoFat>& i) {
+                             return std::string(i.param.nombre);
+                         });
+
+TEST(Guardado, UnArchivoCuyosPermisosElSistemaRehusaSeEscribeEnSuSitio) {
+    // A folder through FUSE that refuses every chmod ("Operation not
+    // permitted"), and a file with permissions that no new file gets (no new
+    // file has execute bits): the file is written in place and keeps them.
+    QTemporaryDir origen;
+    ASSERT_TRUE(origen.isValid());
+    EspejoFuse espejo(origen.path(), {QStringLiteral("--chmod-deny")});
+    if (!espejo.Montado())
+        GTEST_SKIP() << espejo.Motivo().toStdString();
+    const QString ruta = QDir(espejo.Carpeta()).filePath(QStringLiteral("plan.fmc"));
+    const QByteArray debajo = QFile::encodeName(origen.filePath(QStringLiteral("plan.fmc")));
+    const QByteArray nuevo = Bytes(30000, 'n');
+    Escribe(ruta, Bytes(20000, 'v'));
+    ASSERT_EQ(::chmod(debajo.constData(), 0751), 0);
+    ASSERT_NE(::chmod(QFile::encodeName(ruta).constData(), 0640), 0);
+    struct stat antes {};
+    ASSERT_EQ(::stat(debajo.constData(), &antes), 0);
+    try {
+        archivo::GuardaArchivo(ruta, nuevo);
+    } catch (const EInOutError& e) {
+        ADD_FAILURE() << e.Message.toStdString();
+    }
+    EXPECT_TRUE(Lee(ruta) == nuevo) << Lee(ruta).size() << " bytes";
+    struct stat despues {};
+    ASSERT_EQ(::stat(debajo.constData(), &despues), 0);
+    EXPECT_EQ(despues.st_ino, antes.st_ino) << "the file was replaced";
+    EXPECT_EQ(despues.st_mode & 07777, 0751u) << std::oct << despues.st_mode;
+    EXPECT_EQ(Archivos(espejo.Carpeta()), Nombres{"plan.fmc"});
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-EspejoFuse::EspejoFuse(const QString& origenPedido) {
+EspejoFuse::EspejoFuse(const QString& origenPedido, const QStringList& opciones) {
     if (!tmp_.isValid()) {
         motivo_ = QStringLiteral("no temporary folder");
         return;
@@ -30,8 +30,9 @@ EspejoFuse::EspejoFuse(const QString& origenPedido) {
     QDir().mkpath(carpeta_);
     QProcess p;
     // Files removed while open go at once (not renamed .fuse_hidden…).
-    p.start(QStringLiteral("bindfs"),
-            {QStringLiteral("-o"), QStringLiteral("hard_remove"), origen, carpeta_});
+    QStringList argumentos{QStringLiteral("-o"), QStringLiteral("hard_remove")};
+    argumentos << opciones << origen << carpeta_;
+    p.start(QStringLiteral("bindfs"), argumentos);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         motivo_ = QStringLiteral("bindfs cannot mount here: ") +
                   QString::fromLocal8Bit(p.readAllStandardError()).trimmed();

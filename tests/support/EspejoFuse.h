@@ -4,12 +4,14 @@
 // removable-disk file systems. Needs root, /dev/fuse and bindfs; without them
 // `Motivo()` says why and the test skips.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class EspejoFuse {
 public:
-    // Mirrors `origen`, or a temporary folder of its own.
-    explicit EspejoFuse(const QString& origen = {});
+    // Mirrors `origen`, or a temporary folder of its own, with more bindfs
+    // options when given ("--chmod-deny": every chmod is refused).
+    explicit EspejoFuse(const QString& origen = {}, const QStringList& opciones = {});
     ~EspejoFuse();
     EspejoFuse(const EspejoFuse&) = delete;
     EspejoFuse& operator=(const EspejoFuse&) = delete;
