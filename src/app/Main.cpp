@@ -572,6 +572,12 @@ void TFFolimatic::IncluirImagenClick() {
 }
 
 void TFFolimatic::closeEvent(QCloseEvent* evento) {
+    // The program ends as a signal asked (a logout, a shutdown): nobody is
+    // there to answer a question.
+    if (terminacionPedida) {
+        evento->accept();
+        return;
+    }
     // A value typed and not yet confirmed is applied first, as Enter does.
     // Ask to save while the project is modified; Cancel keeps the window open.
     EjecutaProtegido([this] { Archivo1Click(); });

@@ -496,6 +496,7 @@ void EnvioCups::Retirada(ConexionHilo& conexion) {
     // Asked until the scheduler answers (one that restarts or reloads drops
     // what it was asked), or the program ends: its record then stays.
     bool hecho = false;
+    int pausa = ajustes.intervaloMs; // between attempts, longer each time up to a second
     if (conexion.Cortada())
         conexion.Reconecta(); // a request given up leaves its connection mid-way
     for (;;) {
@@ -509,8 +510,9 @@ void EnvioCups::Retirada(ConexionHilo& conexion) {
             break;
         conexion.Reconecta();
         std::unique_lock<std::mutex> g(m);
-        cambio.wait_for(g, std::chrono::milliseconds(1000),
+        cambio.wait_for(g, std::chrono::milliseconds(pausa),
                         [] { return plataforma::tareas::Parar(); });
+        pausa = std::min(2 * pausa, 1000);
     }
     if (hecho)
         retenidos::Olvida(servidor, ajustes.puerto, trabajo);

@@ -390,10 +390,13 @@ void TFFolimatic::TerminaPorSenal() {
 }
 
 void TFFolimatic::Termina() {
+    terminacionPedida = true;
     ventanaCerrada = true;
     FijaDetener(1);
     EjecutaProtegido([this] { GuardaPreferencias(); });
-    QCoreApplication::quit();
+    // Not quit(): it would close the windows first, and the main window asks
+    // whether to save.
+    QCoreApplication::exit(0);
 }
 
 bool TFFolimatic::DetieneImpresion() {

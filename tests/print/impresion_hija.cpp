@@ -3,7 +3,8 @@
 //   impresion_hija SERVER QUEUE SHEETS
 // It says "trabajo N" once its job is open, "mensaje <text>" for every
 // message it shows (answered at once), "fin" once the run is over, and
-// "salida" when its event loop has ended.
+// "salida" when its event loop has ended, with "preguntas N": the questions
+// it asked (answered No).
 #include "app/Aplicacion.h"
 #include "app/Main.h"
 #include "app/Puntero.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     const int pliegos = QByteArray(argv[3]).toInt();
 
     auto guion = std::make_unique<DialogosGuionados>();
+    DialogosGuionados* respuestas = guion.get();
     guion->respuestaPredeterminada = plataforma::idNo;
     for (int i = 0; i < 8; ++i)
         guion->respuestasModal.push_back([](QDialog& d) {
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
         });
         resultado = app.exec();
         Dice("salida");
+        Dice("preguntas " +
+             QByteArray::number(qulonglong(respuestas->DeTipo(DialogoMostrado::Caja).size())));
     }
     return resultado;
 }

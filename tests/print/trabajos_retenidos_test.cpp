@@ -196,6 +196,8 @@ TEST_F(TrabajosRetenidos, UnaSenalDeFinDuranteLaImpresionRetiraElTrabajoAntesDeS
         EXPECT_TRUE(salida.contains("\nfin\n") && salida.contains("\nsalida\n"))
             << salida.toStdString();
         EXPECT_FALSE(salida.contains("mensaje")) << salida.toStdString();
+        // Nobody is there to answer: the program ends without a question.
+        EXPECT_TRUE(salida.contains("\npreguntas 0\n")) << salida.toStdString();
         // Withdrawn before the program ended, its record with it.
         EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_CANCELED);
         EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
