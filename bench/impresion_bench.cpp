@@ -25,6 +25,7 @@
 #include "model/MyLabel.h"
 #include "platform/Pantalla.h"
 #include "print/TrabajoImpresion.h"
+#include "render/QR.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -134,7 +135,10 @@ void Informa(benchmark::State& state, const char* nombre, int n, double valor) {
 QImage UnBit(int ancho, int alto) {
     QImage m(ancho, alto, QImage::Format_Mono);
     m.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    m.fill(0);
+    // Every byte of every line: fill() leaves the bytes past a row's last
+    // whole byte as they came.
+    if (!m.isNull())
+        std::memset(m.bits(), 0, std::size_t(m.sizeInBytes()));
     return m;
 }
 
@@ -162,29 +166,77 @@ QImage Barras(int simbologia, const QByteArray& texto) {
     return fila;
 }
 
+// Sets the bits of pixels [desde, hasta) of a 1-bit line: whole bytes at once.
+void Blancos(uchar* linea, int desde, int hasta) {
+    for (; desde < hasta && (desde & 7); ++desde)
+        linea[desde >> 3] |= uchar(0x80 >> (desde & 7));
+    const int fin = hasta & ~7;
+    if (fin > desde) {
+        std::memset(linea + (desde >> 3), 0xFF, std::size_t((fin - desde) >> 3));
+        desde = fin;
+    }
+    for (; desde < hasta; ++desde)
+        linea[desde >> 3] |= uchar(0x80 >> (desde & 7));
+}
+
 // The QR code at the smallest whole module size whose picture, a module of
-// white border on each side, reaches the label's width, as the program makes it.
+// white border on each side, reaches the label's width, as the program makes
+// it: one line drawn a module row, its light modules set run by run, and
+// copied to the module's other pixel rows.
 QImage CodigoQR(const QByteArray& texto, int anchoEtiqueta) {
     QRcode* q = QRcode_encodeString(texto.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
     if (!q)
         return {};
-    const int modulos = q->width + 2;
-    const int escala = std::max(1, (anchoEtiqueta + modulos - 1) / modulos);
-    const int lado = modulos * escala;
+    const int n = q->width;
+    const int escala = std::max(1, (anchoEtiqueta + n + 1) / (n + 2));
+    const int lado = (n + 2) * escala;
     QImage img = UnBit(lado, lado);
-    for (int y = 0; y < lado; ++y) {
-        const int my = y / escala - 1;
-        uchar* d = img.scanLine(y);
-        for (int x = 0; x < lado; ++x) {
-            const int mx = x / escala - 1;
-            const bool oscuro = my >= 0 && my < q->width && mx >= 0 && mx < q->width &&
-                                (q->data[my * q->width + mx] & 1);
-            if (!oscuro)
-                d[x >> 3] |= uchar(0x80 >> (x & 7));
+    const std::size_t bytesFila = std::size_t(img.bytesPerLine());
+    for (int k = 0; k < escala; ++k) { // the border above and below
+        Blancos(img.scanLine(k), 0, lado);
+        Blancos(img.scanLine(lado - 1 - k), 0, lado);
+    }
+    for (int y = 0; y < n; ++y) {
+        uchar* linea = img.scanLine((y + 1) * escala);
+        Blancos(linea, 0, escala);
+        Blancos(linea, (n + 1) * escala, lado);
+        const unsigned char* fila = q->data + std::size_t(y) * std::size_t(n);
+        for (int x = 0; x < n;) {
+            if (fila[x] & 1) {
+                ++x;
+                continue;
+            }
+            int fin = x + 1;
+            while (fin < n && !(fila[fin] & 1))
+                ++fin;
+            Blancos(linea, (x + 1) * escala, (fin + 1) * escala);
+            x = fin;
         }
+        for (int k = 1; k < escala; ++k)
+            std::memcpy(img.scanLine((y + 1) * escala + k), linea, bytesFila);
     }
     QRcode_free(q);
     return img;
+}
+
+// Whether the floor's QR pictures are the program's, bit for bit (the
+// padding past each row's last pixel included), for the first and last
+// texts of an n-sheet run and a longer one, at the label's width and others.
+bool QRComoElPrograma(int anchoQR, int n) {
+    const QString textos[] = {TextoQR(1), TextoQR(n), TextoQR(n).repeated(9)};
+    for (const QString& texto : textos)
+        for (const int ancho : {1, 30, anchoQR - 1, anchoQR, anchoQR + 1, 250, 1001}) {
+            QImage programa;
+            const QImage suelo = CodigoQR(texto.toUtf8(), ancho);
+            if (!GeneraQRBinario(texto, programa, ancho) || suelo.size() != programa.size() ||
+                suelo.format() != programa.format() || suelo.colorTable() != programa.colorTable())
+                return false;
+            for (int y = 0; y < suelo.height(); ++y)
+                if (std::memcmp(suelo.constScanLine(y), programa.constScanLine(y),
+                                std::size_t(suelo.bytesPerLine())) != 0)
+                    return false;
+        }
+    return true;
 }
 
 // One run: elapsed and processor ms, peak MB.
@@ -347,6 +399,10 @@ void BM_ImprimePliegos(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Programa programa(n);
     Suelo suelo(programa.anchoQR);
+    if (!QRComoElPrograma(programa.anchoQR, n)) {
+        state.SkipWithError("the floor's QR picture is not the program's");
+        return;
+    }
     // Where the window stands: "offscreen" or "xcb" (an X display).
     state.SetLabel(QGuiApplication::platformName().toStdString());
     for (auto _ : state) {
