@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -138,8 +140,9 @@ TEST_F(TamanoVentana, LaVentanaCabeEnEstaPantalla) {
                 g.marco.y(), g.marco.width(), g.marco.height(), g.dentro.x(), g.dentro.y(),
                 g.dentro.width(), g.dentro.height(), v.minimumWidth(), v.minimumHeight(), area.x(),
                 area.y(), area.width(), area.height());
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         EXPECT_TRUE(g.enmarcada) << "the window manager put no frame around the window";
+    }
     // The whole window, frame included, on the screen.
     EXPECT_TRUE(area.contains(g.marco)) << "frame off the available area";
     EXPECT_LE(v.minimumWidth() * r, g.dentro.width());
@@ -201,7 +204,8 @@ TEST(TamanoVentanaEnPantallas, EnLaSegundaPantallaQuedaEnteraEnElla) {
                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}],)"
                 R"( "windowFrameMargins": true})");
     }
-    const char* posiciones[] = {"1900 167", "1300 100", "2000 -5", "1700 40"};
+    // Past the second screen's right edge, where no screen is, too.
+    const char* posiciones[] = {"1900 167", "1300 100", "2000 -5", "1700 40", "3000 100"};
     for (const char* posicion : posiciones) {
         SCOPED_TRACE(posicion);
         const QStringList xy = QString::fromLatin1(posicion).split(QLatin1Char(' '));
@@ -230,35 +234,26 @@ TEST(TamanoVentanaEnPantallas, EnLaSegundaPantallaQuedaEnteraEnElla) {
     }
 }
 
-// The program started under a window manager in a real X server: the frame
-// is the window manager's own, known only once the window is shown.
-TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
+// The program started under a window manager (openbox) in a real X server
+// (Xvfb): the frame is the window manager's own, known only once the window
+// is shown. Each case runs TamanoVentana.LaVentanaCabeEnEstaPantalla there.
+struct CasoGestor {
+    const char* pantalla;
+    const char* preferencias;
+    const char* tamano;
+    const char* posicion;
+    const char* escala = "1"; // QT_SCALE_FACTOR
+};
+
+// The first program of the run under a window manager that is missing, or "".
+std::string FaltaParaElGestor() {
     for (const char* programa : {"xvfb-run", "xauth", "openbox", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty())
-            GTEST_SKIP() << programa << " is not installed (scripts/install-deps installs it)";
-    struct Caso {
-        const char* pantalla;
-        const char* preferencias;
-        const char* tamano;
-        const char* posicion;
-        const char* escala = "1"; // QT_SCALE_FACTOR
-    };
-    const Caso casos[] = {
-        // Stored on a larger screen: off the right and bottom edges.
-        {"1024x768", "[Pref]\nTop=167\nLeft=270\nInitMax=0\nWidth=1024\nHeight=680\n", "1024 680",
-         "270 167"},
-        // The inside as large as the screen leaves no room for the title bar.
-        {"1024x768", "[Pref]\nWidth=100000\nHeight=100000\n", "100000 100000", ""},
-        {"1024x768", "[Pref]\nTop=-10\nLeft=-300\nWidth=900\nHeight=700\n", "900 700", "-300 -10"},
-        // What fits stays as it was stored.
-        {"1024x768", "[Pref]\nTop=50\nLeft=100\nWidth=850\nHeight=690\n", "850 690", "100 50"},
-        {"1024x768", "", "1060 680", ""},
-        {"640x480", "", "1060 680", ""},
-        // At 200 % the same 1024 × 768 program pixels.
-        {"2048x1536", "[Pref]\nTop=167\nLeft=270\nInitMax=0\nWidth=1024\nHeight=680\n", "1024 680",
-         "270 167", "2"},
-        {"2048x1536", "[Pref]\nWidth=100000\nHeight=100000\n", "100000 100000", "", "2"},
-    };
+            return programa;
+    return std::string();
+}
+
+void EjecutaConGestorDeVentanas(std::initializer_list<CasoGestor> casos) {
     // The window manager up before the program starts; both end with the run.
     const QString guion = QStringLiteral(
         "openbox >/dev/null 2>&1 & wm=$!\n"
@@ -270,7 +265,7 @@ TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
         "\"$@\"; r=$?\n"
         "kill $wm; wait $wm 2>/dev/null\n"
         "exit $r\n");
-    for (const Caso& c : casos) {
+    for (const CasoGestor& c : casos) {
         SCOPED_TRACE(std::string(c.pantalla) + " escala " + c.escala + " " + c.preferencias);
         QProcess hijo;
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -298,6 +293,49 @@ TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
                 std::printf("%s: %s\n", c.pantalla, qPrintable(linea));
         EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
     }
+}
+
+TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasElMarcoQuedaEnLaPantalla) {
+    if (const std::string falta = FaltaParaElGestor(); !falta.empty())
+        GTEST_SKIP() << falta << " is not installed (scripts/install-deps installs it)";
+    EjecutaConGestorDeVentanas({
+        // Stored on a larger screen: off the right and bottom edges.
+        {"1024x768", "[Pref]\nTop=167\nLeft=270\nInitMax=0\nWidth=1024\nHeight=680\n", "1024 680",
+         "270 167"},
+        // The inside as large as the screen leaves no room for the title bar.
+        {"1024x768", "[Pref]\nWidth=100000\nHeight=100000\n", "100000 100000", ""},
+        {"1024x768", "[Pref]\nTop=-10\nLeft=-300\nWidth=900\nHeight=700\n", "900 700", "-300 -10"},
+        // What fits stays as it was stored.
+        {"1024x768", "[Pref]\nTop=50\nLeft=100\nWidth=850\nHeight=690\n", "850 690", "100 50"},
+        {"1024x768", "", "1060 680", ""},
+        {"640x480", "", "1060 680", ""},
+        // At 200 % the same 1024 × 768 program pixels.
+        {"2048x1536", "[Pref]\nTop=167\nLeft=270\nInitMax=0\nWidth=1024\nHeight=680\n", "1024 680",
+         "270 167", "2"},
+        {"2048x1536", "[Pref]\nWidth=100000\nHeight=100000\n", "100000 100000", "", "2"},
+    });
+}
+
+// Where the window manager would place a window of its own accord (in the
+// middle of the screen), a stored position is kept: the corner (0, 0) too,
+// where a window is before it is shown. One with the title bar off the
+// screen is moved in by as little as needed, not left to the window manager.
+TEST(TamanoVentanaEnPantallas, ConGestorDeVentanasLaPosicionGuardadaSeRespeta) {
+    if (const std::string falta = FaltaParaElGestor(); !falta.empty())
+        GTEST_SKIP() << falta << " is not installed (scripts/install-deps installs it)";
+    EjecutaConGestorDeVentanas({
+        {"1024x768", "[Pref]\nTop=0\nLeft=0\nInitMax=0\nWidth=850\nHeight=690\n", "850 690", "0 0"},
+        {"1024x768", "[Pref]\nTop=-30\nLeft=-50\nInitMax=0\nWidth=850\nHeight=690\n", "850 690",
+         "-50 -30"},
+        {"1024x768", "[Pref]\nTop=-500\nLeft=-800\nInitMax=0\nWidth=850\nHeight=690\n", "850 690",
+         "-800 -500"},
+        {"1024x768", "[Pref]\nTop=40\nLeft=3000\nInitMax=0\nWidth=850\nHeight=690\n", "850 690",
+         "3000 40"},
+        {"1024x768", "[Pref]\nTop=2000\nLeft=60\nInitMax=0\nWidth=850\nHeight=690\n", "850 690",
+         "60 2000"},
+        {"2048x1536", "[Pref]\nTop=-30\nLeft=-50\nInitMax=0\nWidth=850\nHeight=690\n", "850 690",
+         "-50 -30", "2"},
+    });
 }
 
 } // namespace
