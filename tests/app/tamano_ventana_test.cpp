@@ -247,51 +247,104 @@ struct CasoGestor {
 
 // The first program of the run under a window manager that is missing, or "".
 std::string FaltaParaElGestor() {
-    for (const char* programa : {"xvfb-run", "xauth", "openbox", "xwininfo", "xprop"})
+    for (const char* programa : {"Xvfb", "openbox", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(programa)).isEmpty())
             return programa;
     return std::string();
 }
 
-void EjecutaConGestorDeVentanas(std::initializer_list<CasoGestor> casos) {
-    // The window manager up before the program starts; both end with the run.
+// Exit status of the run below when its X server or window manager did not
+// come up: the run is tried again.
+constexpr int kSinEntorno = 3;
+
+// Runs the program under its own X server and window manager (see
+// EjecutaConGestorDeVentanas): the finished QProcess, or one not finished in
+// three minutes, stopped.
+bool EjecutaConGestor(QProcess& hijo, const CasoGestor& c) {
+    // An X server of its own on a display it picks itself (-displayfd: no
+    // race with other servers started at the same time, and no wait that a
+    // busy machine can leave hanging, as xvfb-run's can), the window manager
+    // up before the program starts; all three end with the run, and when the
+    // run is stopped. Every wait for them has a deadline. On a busy machine
+    // where many servers start at once, the window manager was seen not to
+    // open the new server's display now and then: it quits, and the start
+    // fails like a server that does not answer.
     const QString guion = QStringLiteral(
-        "openbox >/dev/null 2>&1 & wm=$!\n"
-        "i=0\n"
-        "until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do\n"
-        "  i=$((i+1)); if [ $i -gt 200 ]; then echo 'openbox did not start'; exit 3; fi\n"
+        "pantalla=$1; shift\n"
+        "d=$(mktemp -d) || exit 3\n"
+        "xvfb=; wm=; app=\n"
+        "fin() {\n"
+        "  for p in $app $wm $xvfb; do kill $p 2>/dev/null; done\n"
+        "  wait 2>/dev/null; rm -rf \"$d\"\n"
+        "}\n"
+        "trap 'fin; exit 4' TERM INT HUP\n"
+        "falla() { echo \"$1\"; cat \"$d/log\" \"$d/wm\" 2>/dev/null; fin; exit 3; }\n"
+        "vivo() { [ -e /proc/$1 ] && ! grep -q '^[0-9]* ([^)]*) Z' /proc/$1/stat 2>/dev/null; }\n"
+        "Xvfb -displayfd 5 -nolisten tcp -screen 0 \"${pantalla}x24\" 5>\"$d/n\" >\"$d/log\" 2>&1 "
+        "&\n"
+        "xvfb=$!\n"
+        "limite=$(($(date +%s) + 60))\n"
+        "until [ -s \"$d/n\" ]; do\n"
+        "  vivo $xvfb && [ $(date +%s) -lt $limite ] || falla 'Xvfb did not start'\n"
         "  sleep 0.05\n"
         "done\n"
-        "\"$@\"; r=$?\n"
-        "kill $wm; wait $wm 2>/dev/null\n"
+        "DISPLAY=:$(cat \"$d/n\"); export DISPLAY\n"
+        "openbox >\"$d/wm\" 2>&1 & wm=$!\n"
+        "limite=$(($(date +%s) + 60))\n"
+        "until timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; "
+        "do\n"
+        "  vivo $wm && [ $(date +%s) -lt $limite ] || falla 'openbox did not start'\n"
+        "  sleep 0.05\n"
+        "done\n"
+        "\"$@\" & app=$!\n"
+        "wait $app; r=$?; app=\n"
+        "fin\n"
         "exit $r\n");
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.escala));
+    entorno.insert(QStringLiteral("FOLIMATIC_PREFERENCIAS"), QString::fromLatin1(c.preferencias));
+    entorno.insert(QStringLiteral("FOLIMATIC_TAMANO"), QString::fromLatin1(c.tamano));
+    entorno.insert(QStringLiteral("FOLIMATIC_POSICION"), QString::fromLatin1(c.posicion));
+    entorno.remove(QStringLiteral("DISPLAY"));
+    hijo.setProcessEnvironment(entorno);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), guion, QStringLiteral("sh"), QString::fromLatin1(c.pantalla),
+                QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=TamanoVentana.LaVentanaCabeEnEstaPantalla")});
+    if (hijo.waitForFinished(180000))
+        return true;
+    // Its X server, window manager and program end with it.
+    hijo.terminate();
+    if (!hijo.waitForFinished(10000))
+        hijo.kill();
+    return false;
+}
+
+void EjecutaConGestorDeVentanas(std::initializer_list<CasoGestor> casos) {
     for (const CasoGestor& c : casos) {
         SCOPED_TRACE(std::string(c.pantalla) + " escala " + c.escala + " " + c.preferencias);
-        QProcess hijo;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        entorno.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.escala));
-        entorno.insert(QStringLiteral("FOLIMATIC_PREFERENCIAS"),
-                       QString::fromLatin1(c.preferencias));
-        entorno.insert(QStringLiteral("FOLIMATIC_TAMANO"), QString::fromLatin1(c.tamano));
-        entorno.insert(QStringLiteral("FOLIMATIC_POSICION"), QString::fromLatin1(c.posicion));
-        hijo.setProcessEnvironment(entorno);
-        hijo.setProcessChannelMode(QProcess::MergedChannels);
-        hijo.start(QStringLiteral("xvfb-run"),
-                   {QStringLiteral("-a"), QStringLiteral("-s"),
-                    QStringLiteral("-screen 0 %1x24").arg(QString::fromLatin1(c.pantalla)),
-                    QStringLiteral("sh"), QStringLiteral("-c"), guion, QStringLiteral("sh"),
-                    QCoreApplication::applicationFilePath(),
-                    QStringLiteral("--gtest_filter=TamanoVentana.LaVentanaCabeEnEstaPantalla")});
-        const bool terminado = hijo.waitForFinished(120000);
-        if (!terminado)
-            hijo.kill();
-        const QString salida = QString::fromUtf8(hijo.readAll());
+        QString salida;
+        bool terminado = false;
+        int codigo = -1;
+        // A display that did not come up says nothing of the program: the
+        // run is tried again, at most three times.
+        for (int intento = 1; intento <= 3; ++intento) {
+            QProcess hijo;
+            terminado = EjecutaConGestor(hijo, c);
+            salida = QString::fromUtf8(hijo.readAll());
+            codigo = hijo.exitCode();
+            if (!terminado || hijo.exitStatus() != QProcess::NormalExit || codigo != kSinEntorno)
+                break;
+            std::printf("attempt %d: no display, tried again:\n%s\n", intento,
+                        qPrintable(salida.trimmed()));
+        }
         ASSERT_TRUE(terminado) << salida.toStdString();
         for (const QString& linea : salida.split(QLatin1Char('\n')))
             if (linea.startsWith(QLatin1String("marco ")))
                 std::printf("%s: %s\n", c.pantalla, qPrintable(linea));
-        EXPECT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+        EXPECT_EQ(codigo, 0) << salida.toStdString();
     }
 }
 
