@@ -64,6 +64,7 @@ QRect MarcoEnArea(const QRect& marco, const QRect& area) {
 class VigiaMarco : public QObject {
 public:
     explicit VigiaMarco(QWidget* ventana_) : QObject(ventana_), ventana(ventana_) {
+        setObjectName(QStringLiteral("VigiaMarco")); // the window's child while it watches
         pendiente.setSingleShot(true);
         pendiente.setInterval(0);
         connect(&pendiente, &QTimer::timeout, this, &VigiaMarco::Ajusta);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -162,6 +164,52 @@ TEST_F(TamanoVentana, LaVentanaCabeEnEstaPantalla) {
         EXPECT_NEAR(g.marco.x(), esperada.x(), holgura);
         EXPECT_NEAR(g.marco.y(), esperada.y(), holgura);
     }
+}
+
+// Runs an event loop for `ms` milliseconds as the program runs its own, so
+// that an object let go with deleteLater goes as it does there.
+void Gira(int ms) {
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
+// A window manager may still move or resize the frame after it first fits
+// the screen (a busy one answers late): until the frame has stayed the same
+// for a while, each change is brought back whole onto the screen, however
+// long after the show. Then it is watched no longer, and a move of the
+// user's stays as it is.
+TEST_F(TamanoVentana, ElMarcoSeVigilaHastaQueQuedaQuieto) {
+    // The window made and shown from the event loop, as the program does.
+    QTimer::singleShot(0, [this] { NuevaVentana(); });
+    Gira(300);
+    auto& v = ventana();
+    const QRect area = v.screen()->availableGeometry();
+    ASSERT_TRUE(area.contains(v.frameGeometry()));
+    ASSERT_NE(v.frameGeometry(), v.geometry()) << "no frame";
+    auto vigia = [&] { return v.findChild<QObject*>(QStringLiteral("VigiaMarco")); };
+    // Widened to the screen and moved off its left edge once a second for
+    // five seconds.
+    for (int segundo = 1; segundo <= 5; ++segundo) {
+        SCOPED_TRACE(segundo);
+        Gira(800);
+        v.setGeometry(QRect(QPoint(-40, 10 * segundo), QSize(area.width(), 700)));
+        Gira(200);
+        const QRect marco = v.frameGeometry();
+        EXPECT_TRUE(area.contains(marco))
+            << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
+        EXPECT_EQ(marco.width(), area.width());
+    }
+    // Left alone, the frame stops being watched some seconds later.
+    QElapsedTimer reloj;
+    reloj.start();
+    while (vigia() && reloj.elapsed() < 30000)
+        Gira(50);
+    EXPECT_EQ(vigia(), nullptr);
+    EXPECT_GE(reloj.elapsed(), 2000) << "ms the frame was still watched";
+    v.move(-40, 10);
+    Gira(300);
+    EXPECT_LT(v.frameGeometry().left(), area.left());
 }
 
 TEST(TamanoVentanaEnPantallas, CabeEnPantallasChicasYConUnTamanoGuardadoEnorme) {
