@@ -6,11 +6,13 @@
 #include "platform/ArchivoIni.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -52,12 +54,17 @@ QRect MarcoEnArea(const QRect& marco, const QRect& area) {
 
 // Brings the main window, frame included, into the available area of its
 // screen once it is shown. The frame is known only then, and under X11 only
-// after the window manager has framed the window: until the frame is seen and
-// the window lies within the area, each show, move and resize of the window's
-// first seconds is checked. Later moves are the user's and stay as they are.
+// after the window manager has framed the window, which may still move or
+// resize it after that (a busy window manager answers late). So every show,
+// move and resize of the window's first seconds is checked, and the frame is
+// looked at again now and then, until it has stayed the same for a while:
+// the last change of the frame, or the show, is PlazoMarcoMs behind, or the
+// window has been shown for PlazoMaximoMs. Later moves are the user's and
+// stay as they are.
 class VigiaMarco : public QObject {
 public:
     explicit VigiaMarco(QWidget* ventana_) : QObject(ventana_), ventana(ventana_) {
+        setObjectName(QStringLiteral("VigiaMarco")); // the window's child while it watches
         pendiente.setSingleShot(true);
         pendiente.setInterval(0);
         connect(&pendiente, &QTimer::timeout, this, &VigiaMarco::Ajusta);
@@ -77,7 +84,8 @@ protected:
             return false;
         switch (evento->type()) {
         case QEvent::Show:
-            if (!plazo.isActive()) {
+            if (!mostrada.isValid()) {
+                mostrada.start();
                 plazo.start();
                 vuelta.start();
             }
@@ -86,7 +94,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowStateChange:
-            if (plazo.isActive())
+            if (mostrada.isValid())
                 pendiente.start();
             break;
         default:
@@ -96,11 +104,17 @@ protected:
     }
 
 private:
-    // How long after the window is shown its frame is waited for.
+    // How long the frame must stay the same before it is taken as final, and
+    // how long after the show it is watched at most.
     static constexpr int PlazoMarcoMs = 3000;
+    static constexpr int PlazoMaximoMs = 30000;
     static constexpr int VueltaMs = 100;
 
     void Ajusta() {
+        if (mostrada.hasExpired(PlazoMaximoMs)) {
+            deleteLater();
+            return;
+        }
         if (!ventana->isVisible() ||
             (ventana->windowState() &
              (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
@@ -109,6 +123,12 @@ private:
         const QRect marco = ventana->frameGeometry();
         // What the title bar and the borders add to the inside.
         const QSize bordes = marco.size() - ventana->size();
+        if (marco != visto || bordes != bordesVistos) {
+            // The frame changed: it is watched for a while longer.
+            visto = marco;
+            bordesVistos = bordes;
+            plazo.start();
+        }
         QRect nuevo = MarcoEnArea(marco, area);
         if (!PuedeColocarVentanas())
             nuevo.moveTopLeft(marco.topLeft());
@@ -121,11 +141,12 @@ private:
         // The position of a window is that of its frame.
         if (nuevo.topLeft() != marco.topLeft())
             ventana->move(nuevo.topLeft());
-        if (!bordes.isNull() && nuevo == marco)
-            deleteLater(); // framed and within the area: nothing more to do
     }
 
     QWidget* ventana;
+    QElapsedTimer mostrada; // since the window was first shown
+    QRect visto;            // the frame at the last look
+    QSize bordesVistos;
     QTimer pendiente;
     QTimer plazo;
     QTimer vuelta;
@@ -181,21 +202,53 @@ bool ColocacionVisible(QPoint posicion, QSize tamano, const QList<QRect>& pantal
     });
 }
 
+namespace {
+
+// `posicion` for a window of `tamano` moved onto the screen nearest to it by
+// as little as it takes for the window to lie on it (whole, when it fits).
+QPoint EnLaPantallaMasCercana(QPoint posicion, QSize tamano, const QList<QRect>& pantallas) {
+    const QRect ventana(posicion, tamano.expandedTo(QSize(1, 1)));
+    auto distancia = [&](const QRect& pantalla) {
+        const qint64 dx =
+            std::max({0, pantalla.left() - ventana.right(), ventana.left() - pantalla.right()});
+        const qint64 dy =
+            std::max({0, pantalla.top() - ventana.bottom(), ventana.top() - pantalla.bottom()});
+        return dx * dx + dy * dy;
+    };
+    const QRect cercana =
+        *std::min_element(pantallas.begin(), pantallas.end(), [&](const QRect& a, const QRect& b) {
+            return distancia(a) < distancia(b);
+        });
+    return MarcoEnArea(ventana, cercana).topLeft();
+}
+
+} // namespace
+
 Colocacion LeeColocacion(const plataforma::ArchivoIni& ini, const Colocacion& actual,
                          const QList<QRect>& pantallas, bool conPosicion) {
     Colocacion c = actual;
-    QPoint posicion = actual.posicion;
-    posicion.setY(ini.LeeEntero(Seccion, QStringLiteral("Top"), actual.posicion.y()));
-    posicion.setX(ini.LeeEntero(Seccion, QStringLiteral("Left"), actual.posicion.x()));
+    auto entero = [&](const char* clave) -> std::optional<std::int32_t> {
+        const std::optional<QString> texto = ini.LeeTexto(Seccion, QLatin1String(clave));
+        return texto ? plataforma::EnteroIni(*texto) : std::nullopt;
+    };
+    const std::optional<std::int32_t> arriba = entero("Top");
+    const std::optional<std::int32_t> izquierda = entero("Left");
     c.maximizada = ini.LeeBooleano(Seccion, QStringLiteral("InitMax"), actual.maximizada);
     if (!c.maximizada) {
         c.tamano.setWidth(ini.LeeEntero(Seccion, QStringLiteral("Width"), actual.tamano.width()));
         c.tamano.setHeight(
             ini.LeeEntero(Seccion, QStringLiteral("Height"), actual.tamano.height()));
     }
-    // A position on a screen that is no longer there keeps the window where it is.
-    if (conPosicion && ColocacionVisible(posicion, c.tamano, pantallas))
-        c.posicion = posicion;
+    if (!conPosicion || (!arriba && !izquierda))
+        return c;
+    const QPoint posicion(izquierda.value_or(actual.posicion.x()),
+                          arriba.value_or(actual.posicion.y()));
+    // A position on a screen that is no longer there is brought onto the
+    // nearest one, the screen the window then opens on.
+    c.posicion = ColocacionVisible(posicion, c.tamano, pantallas)
+                     ? posicion
+                     : EnLaPantallaMasCercana(posicion, c.tamano, pantallas);
+    c.posicionGuardada = true;
     return c;
 }
 
@@ -214,9 +267,11 @@ void TFFolimatic::LeePreferencias() {
     const Colocacion actual{pos(), size(), isMaximized()};
     const Colocacion leida = LeeColocacion(ini, actual, pantallas, PuedeColocarVentanas());
 
-    // Only what changes is applied: a window that keeps its position is left
-    // for the desktop to place.
-    if (leida.posicion != actual.posicion)
+    // A stored position is always given, even where the window already is
+    // (before it is shown a window is at (0, 0)): a window never moved is
+    // left for the desktop to place. What does not fit the screen is moved in
+    // once the window is shown (AjustaAPantalla).
+    if (leida.posicionGuardada)
         move(leida.posicion);
     if (leida.maximizada) {
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -32,13 +32,17 @@ struct Colocacion {
     QPoint posicion;
     QSize tamano;
     bool maximizada = false;
+    // The position was read from the file ("Top" or "Left").
+    bool posicionGuardada = false;
 };
 
 // The placement that the stored values give, read over the window's current
 // one key by key ("Top", "Left", "InitMax", and "Width" and "Height" only when
 // not maximised): a missing or unreadable value keeps the current one. A
-// stored position that would put the window's title bar outside every screen
-// (`pantallas`, in screen coordinates) keeps the current position; without
+// stored position ("Top" or "Left" readable) is taken and marked
+// `posicionGuardada`; one that would put the window's title bar outside every
+// screen (`pantallas`, in screen coordinates) is moved onto the nearest
+// screen by as little as it takes for the window to lie on it. Without
 // `conPosicion` (Wayland, where a program cannot place its window) the
 // position is never taken.
 Colocacion LeeColocacion(const plataforma::ArchivoIni& ini, const Colocacion& actual,

@@ -5,6 +5,7 @@
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
 #include "render/DecodificadorExterno.h"
+#include "render/Lee16Bits.h"
 #include "render/LimiteImagen.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -116,29 +118,58 @@ bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destin
         return false;
     }
     fd.suelta();
-    QImageReader lector(&archivo, formato);
-    if (!formato.isEmpty())
-        lector.setAutoDetectImageFormat(false);
-    lector.setAutoTransform(false);
-    lector.setAllocationLimit(kMegasMaximosImagen);
-    const QSize declarado = lector.size();
+    std::optional<QImageReader> lector(std::in_place, &archivo, formato);
+    auto prepara = [&] {
+        if (!formato.isEmpty())
+            lector->setAutoDetectImageFormat(false);
+        lector->setAutoTransform(false);
+        lector->setAllocationLimit(kMegasMaximosImagen);
+    };
+    prepara();
+    const QSize declarado = lector->size();
     if (declarado.isValid() && !declarado.isEmpty() && !ImagenAdmisible(declarado)) {
         error = Enorme(declarado);
         return false;
     }
+    QImage img;
+    bool leida = false;
+    if (Es16Bits(lector->imageFormat())) {
+        // Qt would hold such a picture at 16 bits a sample, twice what it
+        // takes at 8: it is decoded straight to 8 bits instead.
+        switch (Lee16Bits(archivo, lector->format(), img, error)) {
+        case Lectura16::Leida:
+            leida = true;
+            break;
+        case Lectura16::Fallida:
+            return false;
+        case Lectura16::Ajena:
+            // Read by Qt after all, from the start of the file.
+            if (!archivo.seek(0)) {
+                error = archivo.errorString();
+                return false;
+            }
+            lector.emplace(&archivo, formato);
+            prepara();
+            break;
+        }
+    }
     // Reduced while decoding: JPEG decodes straight at a fraction of its
     // size; the reader scales the others smoothly.
-    const bool gris = lector.imageFormat() == QImage::Format_Grayscale8;
+    const bool gris = leida ? img.format() == QImage::Format_Grayscale8
+                            : lector->imageFormat() == QImage::Format_Grayscale8;
     if (reduccion && declarado.isValid() && !declarado.isEmpty()) {
         const QSize tam = Reducido(*reduccion, declarado);
-        if (tam != declarado)
-            lector.setScaledSize(tam);
+        if (tam != declarado) {
+            if (leida)
+                img = img.scaled(tam, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            else
+                lector->setScaledSize(tam);
+        }
         reduccion->propio = declarado;
         reduccion->hecha = true;
     }
-    QImage img;
-    if (!lector.read(&img)) {
-        error = lector.errorString();
+    if (!leida && !lector->read(&img)) {
+        error = lector->errorString();
         return false;
     }
     // A grey picture stays grey (a scale may have made it colour).
@@ -368,7 +399,7 @@ ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
 
 ResultadoCarga CargaImagenReducida(const QString& ruta, QImage& bitmap, int calidad,
                                    const std::function<QSize(QSize)>& maximo, QSize& propio) {
-    Reduccion reduccion{maximo};
+    Reduccion reduccion{maximo, QSize(), false};
     QImage img;
     ResultadoCarga r = Carga(ruta, img, calidad, &reduccion);
     if (!r.ok)

@@ -131,20 +131,51 @@ TEST_F(Colocaciones, EnOtraPantallaSeColoca) {
     EXPECT_EQ(c.tamano, QSize(900, 700));
 }
 
-TEST_F(Colocaciones, FueraDeTodaPantallaConservaLaPosicion) {
+TEST_F(Colocaciones, FueraDeTodaPantallaVaALaPantallaMasCercana) {
     // A monitor that was unplugged, a place above every screen, a title bar
-    // with only a sliver on a screen: the window stays where it is, and
-    // still takes its stored size and state.
-    for (const char* fuera : {"[Pref]\nTop=100\nLeft=3300\nWidth=900\nHeight=700\n",
-                              "[Pref]\nTop=-500\nLeft=100\nWidth=900\nHeight=700\n",
-                              "[Pref]\nTop=1070\nLeft=100\nWidth=900\nHeight=700\n",
-                              "[Pref]\nTop=100\nLeft=-870\nWidth=900\nHeight=700\n"}) {
-        const Colocacion c = Lee(fuera);
-        EXPECT_EQ(c.posicion, actual.posicion) << fuera;
-        EXPECT_EQ(c.tamano, QSize(900, 700)) << fuera;
+    // with only a sliver on a screen: the window is moved onto the nearest
+    // screen by as little as it takes to lie on it, and still takes its
+    // stored size and state.
+    struct Caso {
+        const char* contenido;
+        QPoint posicion;
+    } casos[] = {
+        {"[Pref]\nTop=100\nLeft=3300\nWidth=900\nHeight=700\n", QPoint(3200 - 900, 100)},
+        {"[Pref]\nTop=-500\nLeft=100\nWidth=900\nHeight=700\n", QPoint(100, 0)},
+        {"[Pref]\nTop=1070\nLeft=100\nWidth=900\nHeight=700\n", QPoint(100, 1080 - 700)},
+        {"[Pref]\nTop=100\nLeft=-870\nWidth=900\nHeight=700\n", QPoint(0, 100)},
+        {"[Pref]\nTop=-30\nLeft=-50\nWidth=900\nHeight=700\n", QPoint(0, 0)},
+        // Below both screens, nearer the second (1024 high) than the first.
+        {"[Pref]\nTop=1500\nLeft=2500\nWidth=900\nHeight=700\n", QPoint(3200 - 900, 1024 - 700)},
+        // Larger than every screen: its corner on the nearest screen's.
+        {"[Pref]\nTop=-800\nLeft=-5000\nWidth=900\nHeight=9000\n", QPoint(0, 0)},
+    };
+    for (const Caso& caso : casos) {
+        const Colocacion c = Lee(caso.contenido);
+        EXPECT_EQ(c.posicion, caso.posicion) << caso.contenido;
+        EXPECT_TRUE(c.posicionGuardada) << caso.contenido;
+        EXPECT_EQ(c.tamano.width(), 900) << caso.contenido;
     }
     // Enough of the title bar on a screen counts as visible.
     EXPECT_EQ(Lee("[Pref]\nTop=1050\nLeft=-800\nWidth=900\n").posicion, QPoint(-800, 1050));
+}
+
+TEST_F(Colocaciones, UnaPosicionGuardadaSeDaAunqueSeaLaActual) {
+    // (0, 0) is where a window is before it is shown: stored, it is given all
+    // the same, or the desktop would place the window of its own accord.
+    const Colocacion c = Lee("[Pref]\nTop=20\nLeft=10\n");
+    EXPECT_TRUE(c.posicionGuardada);
+    EXPECT_EQ(c.posicion, actual.posicion);
+    // One key alone gives the position, the other side kept.
+    EXPECT_EQ(Lee("[Pref]\nTop=70\n").posicion, QPoint(10, 70));
+    EXPECT_TRUE(Lee("[Pref]\nLeft=0\n").posicionGuardada);
+    // Neither key, or neither one a number: no position.
+    for (const char* sin : {"[Pref]\nWidth=900\n", "[Pref]\nTop=arriba\nLeft=1e3\n",
+                            "[Pref]\nTop=\nLeft=\n", "[Otra]\nTop=5\nLeft=5\n"}) {
+        EXPECT_FALSE(Lee(sin).posicionGuardada) << sin;
+        EXPECT_EQ(Lee(sin).posicion, actual.posicion) << sin;
+    }
+    EXPECT_FALSE(Lee("[Pref]\nTop=20\nLeft=10\n", /*conPosicion=*/false).posicionGuardada);
 }
 
 TEST_F(Colocaciones, SinPoderColocarVentanasSoloTamanoYMaximizada) {
@@ -191,6 +222,9 @@ struct CasoColocacion {
     QPoint posicion; // (-1, -1): where a window goes without a file
     QSize tamano;
     bool maximizada;
+    // A position was given to the window (Qt::WA_Moved): without one, the
+    // desktop places the window of its own accord.
+    bool posicionDada;
 };
 
 void PrintTo(const CasoColocacion& c, std::ostream* os) {
@@ -207,6 +241,7 @@ TEST_P(ColocacionVentana, LaVentanaArrancaDondeSeGuardo) {
     auto& v = ventana();
     EXPECT_EQ(v.isMaximized(), c.maximizada);
     EXPECT_EQ(v.pos(), c.posicion == QPoint(-1, -1) ? posInicial : c.posicion);
+    EXPECT_EQ(v.testAttribute(Qt::WA_Moved), c.posicionDada);
     // A maximised window keeps its size for when it is restored.
     EXPECT_EQ(c.maximizada ? v.normalGeometry().size() : v.size(), c.tamano);
 }
@@ -215,24 +250,31 @@ INSTANTIATE_TEST_SUITE_P(
     Preferencias, ColocacionVentana,
     ::testing::Values(
         CasoColocacion{"Normal", "[Pref]\nTop=50\nLeft=100\nInitMax=0\nWidth=900\nHeight=700\n",
-                       QPoint(100, 50), QSize(900, 700), false},
+                       QPoint(100, 50), QSize(900, 700), false, true},
         CasoColocacion{"MaximizadaIgnoraElTamano",
                        "[Pref]\nTop=0\nLeft=0\nInitMax=1\nWidth=900\nHeight=700\n", QPoint(0, 0),
-                       QSize(1060, 680), true},
+                       QSize(1060, 680), true, true},
+        CasoColocacion{"EnLaEsquina", "[Pref]\nTop=0\nLeft=0\nInitMax=0\nWidth=900\nHeight=700\n",
+                       QPoint(0, 0), QSize(900, 700), false, true},
         CasoColocacion{"SinAnchoConservaElAnchoYTomaElAlto", "[Pref]\nInitMax=0\nHeight=700\n",
-                       QPoint(-1, -1), QSize(1060, 700), false},
+                       QPoint(-1, -1), QSize(1060, 700), false, false},
         CasoColocacion{"Hexadecimal", "[Pref]\nTop=0x32\nLeft=0x64\nWidth=0x384\n", QPoint(100, 50),
-                       QSize(900, 680), false},
+                       QSize(900, 680), false, true},
         CasoColocacion{"ValoresQueNoSonNumeros", "[Pref]\nTop=arriba\nLeft=1e3\nWidth=ancho\n",
-                       QPoint(-1, -1), QSize(1060, 680), false},
+                       QPoint(-1, -1), QSize(1060, 680), false, false},
         CasoColocacion{"ElMinimoDeLaVentanaSeAplica", "[Pref]\nWidth=100\nHeight=100\n",
-                       QPoint(-1, -1), QSize(800, 680), false},
-        CasoColocacion{"FueraDeLaPantallaConservaLaPosicion",
-                       "[Pref]\nTop=50\nLeft=5000\nWidth=900\nHeight=700\n", QPoint(-1, -1),
-                       QSize(900, 700), false},
+                       QPoint(-1, -1), QSize(800, 680), false, false},
+        // The offscreen screen is 1600 pixels wide, and its frames add 2
+        // pixels on each side.
+        CasoColocacion{"FueraDeLaPantallaEntraLoJusto",
+                       "[Pref]\nTop=50\nLeft=5000\nWidth=900\nHeight=700\n", QPoint(1600 - 904, 50),
+                       QSize(900, 700), false, true},
+        CasoColocacion{"TituloFueraDeLaPantallaEntraLoJusto",
+                       "[Pref]\nTop=-30\nLeft=-50\nWidth=900\nHeight=700\n", QPoint(0, 0),
+                       QSize(900, 700), false, true},
         CasoColocacion{"DeOtroPrograma",
                        "\xEF\xBB\xBF[pref]\r\n top = 60 \r\n LEFT= 120\r\nInitMax = 0\r\n",
-                       QPoint(120, 60), QSize(1060, 680), false}),
+                       QPoint(120, 60), QSize(1060, 680), false, true}),
     [](const ::testing::TestParamInfo<CasoColocacion>& i) { return std::string(i.param.nombre); });
 
 TEST_F(PreferenciasVentana, AlCerrarGuardaLaColocacionYConservaLoDemas) {

@@ -146,6 +146,17 @@ QByteArray Trama(const char* formato) {
     return datos;
 }
 
+QByteArray Trama16(const char* formato) {
+    QImage img(40, 30, QImage::Format_RGBA64);
+    img.fill(QColor::fromRgba64(60000, 1000, 30000, 50000));
+    QPainter(&img).fillRect(0, 0, 20, 30, QColor::fromRgba64(300, 65000, 7000, 65535));
+    QByteArray datos;
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, formato).write(img);
+    return datos;
+}
+
 QByteArray Gif() {
     return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
@@ -238,8 +249,10 @@ QByteArray JpegEnorme() {
     return jpg;
 }
 
-QByteArray TiffEnorme() {
-    // Eight-bit grey, one strip, the declared size far beyond the data.
+namespace {
+
+// A TIFF of one strip whose declared size is far beyond its data.
+QByteArray TiffDeclarado(quint32 ancho, quint32 alto, quint16 bits, quint16 muestras) {
     Bytes t;
     t.u8('I').u8('I').u16(42).u32(8);
     const quint16 entradas = 9;
@@ -248,28 +261,62 @@ QByteArray TiffEnorme() {
         t.u16(etiqueta).u16(tipo).u32(1).u32(valor);
     };
     const quint32 datos = 8 + 2 + entradas * 12 + 4;
-    entrada(256, 4, 100000); // ImageWidth
-    entrada(257, 4, 100000); // ImageLength
-    entrada(258, 3, 8);      // BitsPerSample
-    entrada(259, 3, 1);      // no compression
-    entrada(262, 3, 1);      // BlackIsZero
-    entrada(273, 4, datos);  // StripOffsets
-    entrada(277, 3, 1);      // SamplesPerPixel
-    entrada(278, 4, 100000); // RowsPerStrip
-    entrada(279, 4, 16);     // StripByteCounts
+    entrada(256, 4, ancho);                 // ImageWidth
+    entrada(257, 4, alto);                  // ImageLength
+    entrada(258, 3, bits);                  // BitsPerSample (the same for every sample)
+    entrada(259, 3, 1);                     // no compression
+    entrada(262, 3, muestras >= 3 ? 2 : 1); // RGB or BlackIsZero
+    entrada(273, 4, datos);                 // StripOffsets
+    entrada(277, 3, muestras);              // SamplesPerPixel
+    entrada(278, 4, alto);                  // RowsPerStrip
+    entrada(279, 4, 16);                    // StripByteCounts
     t.u32(0);
     t.b.append(QByteArray(16, '\x7f'));
     return t.b;
 }
 
+} // namespace
+
+QByteArray TiffEnorme() {
+    // Eight-bit grey.
+    return TiffDeclarado(100000, 100000, 8, 1);
+}
+
+QByteArray Png16Enorme(quint32 ancho, quint32 alto) {
+    QByteArray png = Trama16("png");
+    qToBigEndian<quint32>(ancho, png.data() + 16);
+    qToBigEndian<quint32>(alto, png.data() + 20);
+    qToBigEndian<quint32>(Crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+QByteArray Tiff16Enorme(quint32 ancho, quint32 alto) {
+    return TiffDeclarado(ancho, alto, 16, 3);
+}
+
 std::vector<Muestra> Todas() {
     return {
-        {".pdf", Pdf(QSizeF(200, 150))}, {".wmf", Wmf(60, 40)},   {".emf", Emf(60, 40)},
-        {".png", Trama("png")},          {".jpg", Trama("jpeg")}, {".bmp", Trama("bmp")},
-        {".tif", Trama("tiff")},         {".gif", Gif()},         {".pdf", PdfConXrefNegativa()},
-        {".pdf", PdfArbolCircular()},    {".wmf", WmfBiSize13()}, {".emf", EmfDescripcionAlFinal()},
-        {".png", PngEnorme()},           {".bmp", BmpEnorme()},   {".gif", GifEnorme()},
-        {".jpg", JpegEnorme()},          {".tif", TiffEnorme()},
+        {".pdf", Pdf(QSizeF(200, 150))},
+        {".wmf", Wmf(60, 40)},
+        {".emf", Emf(60, 40)},
+        {".png", Trama("png")},
+        {".jpg", Trama("jpeg")},
+        {".bmp", Trama("bmp")},
+        {".tif", Trama("tiff")},
+        {".gif", Gif()},
+        {".pdf", PdfConXrefNegativa()},
+        {".pdf", PdfArbolCircular()},
+        {".wmf", WmfBiSize13()},
+        {".emf", EmfDescripcionAlFinal()},
+        {".png", PngEnorme()},
+        {".bmp", BmpEnorme()},
+        {".gif", GifEnorme()},
+        {".jpg", JpegEnorme()},
+        {".tif", TiffEnorme()},
+        {".png", Trama16("png")},
+        {".tif", Trama16("tiff")},
+        {".png", Png16Enorme(60000, 60000)},
+        {".tif", Tiff16Enorme(60000, 60000)},
     };
 }
 

@@ -48,6 +48,8 @@ QByteArray Emf(int ancho, int alto);
 // A 40 × 30 picture (red left half, blue right half) in a Qt format ("png",
 // "jpeg", "bmp", "tiff").
 QByteArray Trama(const char* formato);
+// The same at 16 bits a sample with alpha (Qt's Format_RGBA64), in "png" or "tiff".
+QByteArray Trama16(const char* formato);
 // A 1 × 1 red GIF (Qt writes no GIF).
 QByteArray Gif();
 
@@ -69,6 +71,9 @@ QByteArray BmpEnorme();  // 60000 × 60000, 24 bits
 QByteArray GifEnorme();  // 65535 × 65535
 QByteArray JpegEnorme(); // 65000 × 65000
 QByteArray TiffEnorme(); // 100000 × 100000
+// At 16 bits a sample, of the size given: RGBA PNG, RGB TIFF.
+QByteArray Png16Enorme(quint32 ancho, quint32 alto);
+QByteArray Tiff16Enorme(quint32 ancho, quint32 alto);
 
 struct Muestra {
     const char* extension; // with its point
