@@ -582,17 +582,21 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
         // A print run draws it at the printer's resolution from copies of its own.
         {"printed, then deleted",
          [](TFFolimatic& v, const QString&) {
-             TrabajoPrueba* trabajo = nullptr;
-             v.fabricaTrabajo = [&trabajo] {
-                 auto t = std::make_unique<TrabajoPrueba>(100);
-                 trabajo = t.get();
-                 return t;
+             // The run frees the job it is handed; the pages stay with the
+             // test (and go before the memory is measured).
+             TrabajoPrueba trabajo(100);
+             int trabajos = 0;
+             v.fabricaTrabajo = [&trabajo, &trabajos] {
+                 ++trabajos;
+                 return std::make_unique<TrabajoDelegado>(trabajo);
              };
              v.IncluirImagen->setChecked(true);
              v.Edit10->setText(QStringLiteral("1")); // one sheet
              v.ImprimePliegos(1, 1, 1, true);
-             ASSERT_NE(trabajo, nullptr);
-             EXPECT_TRUE(trabajo->terminado);
+             v.fabricaTrabajo = nullptr;
+             EXPECT_EQ(trabajos, 1);
+             EXPECT_TRUE(trabajo.terminado);
+             EXPECT_EQ(trabajo.paginas.size(), 1u);
              v.Eliminar_imagenExecute();
          }},
     };
