@@ -613,12 +613,15 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
         Espera(2 * decodificador::kEsperaOciosaMs);
         const double programa = ResidenteMb(::getpid());
         const double decodificador = ResidenteMb(decodificador::PidDecodificador());
+        ASSERT_TRUE(ReiniciaPicoResidente(decodificador::PidDecodificador()));
 
         Abre(a2);
         ASSERT_EQ(v.bmpFondo->size(), QSize(8194, 11585));
         const double programaCargado = ResidenteMb(::getpid());
-        const double decodificadorCargado = ResidenteMb(decodificador::PidDecodificador());
-        // The page's 362 MB of pixels are in the memory of both.
+        // The decoder may already have given its memory back when the
+        // program is slow to take the page in: the most it held.
+        const double decodificadorCargado = PicoResidenteMb(decodificador::PidDecodificador());
+        // The page's 362 MB of pixels were in the memory of both.
         EXPECT_GT(programaCargado - programa, 300);
         EXPECT_GT(decodificadorCargado - decodificador, 300);
 
