@@ -368,7 +368,7 @@ ResultadoCarga CargaImagen(const QString& ruta, QImage& bitmap, int calidad) {
 
 ResultadoCarga CargaImagenReducida(const QString& ruta, QImage& bitmap, int calidad,
                                    const std::function<QSize(QSize)>& maximo, QSize& propio) {
-    Reduccion reduccion{maximo};
+    Reduccion reduccion{maximo, QSize(), false};
     QImage img;
     ResultadoCarga r = Carga(ruta, img, calidad, &reduccion);
     if (!r.ok)
