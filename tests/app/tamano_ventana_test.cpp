@@ -4,6 +4,7 @@
 // minimum size; offscreen and under a real window manager (Xvfb and openbox).
 #include "app/Preferencias.h"
 #include "support/PantallaHija.h"
+#include "support/Sanitizadores.h"
 #include "support/VentanaPrueba.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,8 @@ void Espera(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Once framed, the window left alone for a second; offscreen at once.
+// Once framed, the window left alone for a second; offscreen at once. (Ten
+// seconds at most, more under the sanitizers.)
 Geometria GeometriaAsentada(const QWidget& v) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         Espera(300);
@@ -90,7 +92,7 @@ Geometria GeometriaAsentada(const QWidget& v) {
     reloj.start();
     Geometria g = LeeGeometria(v);
     int iguales = 0;
-    while (reloj.elapsed() < 10000 && iguales < 10) {
+    while (reloj.elapsed() < 10000 * kFactorTiempo && iguales < 10) {
         Espera(100);
         const Geometria nueva = LeeGeometria(v);
         iguales = nueva.enmarcada && nueva == g ? iguales + 1 : 0;
@@ -138,8 +140,9 @@ TEST_F(TamanoVentana, LaVentanaCabeEnEstaPantalla) {
                 g.marco.y(), g.marco.width(), g.marco.height(), g.dentro.x(), g.dentro.y(),
                 g.dentro.width(), g.dentro.height(), v.minimumWidth(), v.minimumHeight(), area.x(),
                 area.y(), area.width(), area.height());
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         EXPECT_TRUE(g.enmarcada) << "the window manager put no frame around the window";
+    }
     // The whole window, frame included, on the screen.
     EXPECT_TRUE(area.contains(g.marco)) << "frame off the available area";
     EXPECT_LE(v.minimumWidth() * r, g.dentro.width());
