@@ -385,7 +385,9 @@ TEST_F(Ventana, LosComandosPendientesEstanDeshabilitados) {
 
 TEST_F(Ventana, UnSoloArgumentoAbreElProyectoAlArrancar) {
     TFFolimatic::argumentos = {QStringLiteral("/datos/inicio.fmc")};
-    NuevaVentana();
+    // Not while the window is made and shown (a slow start may take longer
+    // than the wait before the project opens): once the message loop runs.
+    NuevaVentana(false);
     TFFolimatic::argumentos.clear();
     EXPECT_TRUE(guion().mostrados.empty());
     Espera(60);

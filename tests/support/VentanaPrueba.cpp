@@ -34,11 +34,12 @@ void PruebaVentana::CierraVentana() {
     ventana_.reset();
 }
 
-void PruebaVentana::NuevaVentana() {
+void PruebaVentana::NuevaVentana(bool atiende) {
     CierraVentana();
     ventana_ = std::make_unique<TFFolimatic>();
     ventana_->show();
-    QCoreApplication::processEvents();
+    if (atiende)
+        QCoreApplication::processEvents();
 }
 
 void PruebaVentana::TearDown() {
