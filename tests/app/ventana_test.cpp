@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 using plataforma::idCancel;
@@ -390,7 +391,8 @@ TEST_F(Ventana, UnSoloArgumentoAbreElProyectoAlArrancar) {
     NuevaVentana(false);
     TFFolimatic::argumentos.clear();
     EXPECT_TRUE(guion().mostrados.empty());
-    Espera(60);
+    // The window's first paint comes first, slow under load.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Cajas().empty(); }, 10000));
     ASSERT_EQ(Cajas().size(), 1u);
     EXPECT_TRUE(Cajas()[0].texto.contains(QStringLiteral("/datos/inicio.fmc")));
 }
