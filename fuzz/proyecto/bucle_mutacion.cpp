@@ -6,8 +6,8 @@
 // It fails (exit code not 0) on a crash or an abort of the target (the input is
 // saved as fuzz-proyecto-fallo.fmc), on an input that runs longer than the time
 // limit (saved as fuzz-proyecto-colgado.fmc), and when the process's resident
-// memory grows by more than the limit between the first tenth of the run and
-// its end.
+// memory (under AddressSanitizer: its allocated bytes) grows by more than the
+// limit between the first tenth of the run and its end.
 //
 //   fuzz_proyecto_bucle [--iteraciones N] [--semilla N] [--limite-ms N]
 //                       [--memoria-mb N] [--semillas-en CARPETA] [archivos...]
@@ -29,6 +29,18 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_PROYECTO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_PROYECTO_ASAN 1
+#endif
+#endif
+#ifdef FUZZ_PROYECTO_ASAN
+// The sanitizer's runtime (GCC's and clang's alike); clang alone has the header.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano);
 
@@ -75,7 +87,14 @@ extern "C" void AlColgarse(int) {
     ::_exit(3);
 }
 
-long MemoriaResidenteKb() {
+// The memory the process holds: its resident memory. Under AddressSanitizer
+// that also holds the freed blocks the sanitizer keeps aside to catch late
+// reads (up to 256 MiB) and their shadow, which fill up as the run goes on:
+// there the bytes still allocated are counted instead.
+long MemoriaKb() {
+#ifdef FUZZ_PROYECTO_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     std::FILE* f = std::fopen("/proc/self/statm", "r");
     if (!f)
         return 0;
@@ -84,6 +103,7 @@ long MemoriaResidenteKb() {
         residente = 0;
     std::fclose(f);
     return residente * (::sysconf(_SC_PAGESIZE) / 1024);
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +424,7 @@ int main(int argc, char** argv) {
     for (long n = 0; n < iteraciones; ++n) {
         if (n == iteraciones / 10) {
             malloc_trim(0);
-            memoriaInicial = MemoriaResidenteKb();
+            memoriaInicial = MemoriaKb();
         }
         const QByteArray& base = corpus[mutador.Hasta(corpus.size())];
         const QByteArray entrada = mutador.Muta(base, corpus);
@@ -419,7 +439,7 @@ int main(int argc, char** argv) {
         }
     }
     malloc_trim(0);
-    const long crecimientoKb = MemoriaResidenteKb() - memoriaInicial;
+    const long crecimientoKb = MemoriaKb() - memoriaInicial;
     std::printf("fuzz_proyecto: %ld inputs (%ld read whole), slowest %.1f ms, memory growth %ld "
                 "KiB\n",
                 iteraciones, sinError, double(peor.count()) / 1e6, crecimientoKb);

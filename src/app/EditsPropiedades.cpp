@@ -118,7 +118,9 @@ public:
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { previo_ = t; });
     }
     State validate(QString& texto, int&) const override {
-        if (TextoEnRango(v_, edit_, texto))
+        // The window destroyed while shown hides its edits from QWidget's
+        // destructor, when it is a TFFolimatic no more: nothing to hold then.
+        if (FFolimatic != &v_ || TextoEnRango(v_, edit_, texto))
             return Acceptable;
         return texto.size() < previo_.size() ? Intermediate : Invalid;
     }

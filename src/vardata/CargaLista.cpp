@@ -396,7 +396,11 @@ TFDatoVariable::TFDatoVariable(QWidget* owner, QListWidget* lista_, MyLabel* eti
     }
 }
 
-TFDatoVariable::~TFDatoVariable() = default;
+TFDatoVariable::~TFDatoVariable() {
+    // QWidget's destructor moves the focus out of the grid's cell editor when
+    // this is a TFDatoVariable no more: that is no entry into the grid.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // Showing, closing and the list

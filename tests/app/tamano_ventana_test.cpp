@@ -4,6 +4,7 @@
 // minimum size; offscreen and under a real window manager (Xvfb and openbox).
 #include "app/Preferencias.h"
 #include "support/PantallaHija.h"
+#include "support/Sanitizadores.h"
 #include "support/VentanaPrueba.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,8 @@ void Espera(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Once framed, the window left alone for a second; offscreen at once.
+// Once framed, the window left alone for a second; offscreen at once. (Ten
+// seconds at most, more under the sanitizers.)
 Geometria GeometriaAsentada(const QWidget& v) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         Espera(300);
@@ -94,7 +96,7 @@ Geometria GeometriaAsentada(const QWidget& v) {
     reloj.start();
     Geometria g = LeeGeometria(v);
     int iguales = 0;
-    while (reloj.elapsed() < 10000 && iguales < 10) {
+    while (reloj.elapsed() < 10000 * kFactorTiempo && iguales < 10) {
         Espera(100);
         const Geometria nueva = LeeGeometria(v);
         iguales = nueva.enmarcada && nueva == g ? iguales + 1 : 0;

@@ -8,6 +8,7 @@
 #include "print/TFPrint.h"
 #include "render/ImpresionEtiquetas.h"
 #include "support/DiscoLleno.h"
+#include "support/Sanitizadores.h"
 #include "support/VentanaPrueba.h"
 #include "texts/Textos.h"
 
@@ -178,7 +179,10 @@ TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
     const Caso casos[] = {
         {3, 2, true, 110}, {2, 3, false, 110}, {100, 3, false, 3}, {150, 2, true, 2}};
     // Between the run's clock and the test's, and for the page being made.
-    constexpr qint64 holgura = 25;
+    // Under the sanitizers a pass of the message loop may come a tenth of a
+    // second late: a text then seems to stay longer, or the next one to come
+    // sooner, by that much; there only the longest a text stays is checked.
+    constexpr qint64 holgura = 25 * kFactorTiempo;
     static const QRegularExpression forma(QStringLiteral("^Imprimiendo (\\d+) de (\\d+)$"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.pliegos << " x " << c.copias << ", " << c.pausaMs);
@@ -228,8 +232,9 @@ TEST_F(Ejecucion, ElProgresoCuentaLasPaginasContraCopiasPorPliegos) {
                 EXPECT_EQ(b.k, i + 1);
             } else if (b.k != a.k) {
                 EXPECT_EQ(b.k, i + 1) << "a new text is the page's own";
-                if (i + 1 < paginas)
+                if (i + 1 < paginas && !kConSanitizadores) {
                     EXPECT_GE(b.ms - a.primeraVez, 100 - holgura) << "after " << a.k;
+                }
             } else {
                 EXPECT_LT(b.ms - b.primeraVez, 100 + holgura);
             }

@@ -36,6 +36,21 @@ QStringList Numeros(int desde, int hasta) {
     return r;
 }
 
+// A job on the queue that points the test's pointer at itself while it
+// lives: the run frees its job, and the test's timers that look at the job
+// may fire after that.
+class TrabajoCupsSeguido : public TrabajoCups {
+public:
+    TrabajoCupsSeguido(TrabajoCups*& seguido, const QString& cola)
+        : TrabajoCups(cola, PaginaA4(), 300), seguido_(seguido) {
+        seguido_ = this;
+    }
+    ~TrabajoCupsSeguido() override { seguido_ = nullptr; }
+
+private:
+    TrabajoCups*& seguido_;
+};
+
 // The window printing on a queue of a scheduler of the test's own.
 class EnvioCups : public PruebaVentana {
 protected:
@@ -51,11 +66,7 @@ protected:
         ASSERT_TRUE(programador->CreaCola(cola)) << programador->Registro().toStdString();
         auto& v = ventana();
         numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
-        v.fabricaTrabajo = [this] {
-            auto t = std::make_unique<TrabajoCups>(cola, PaginaA4(), 300);
-            trabajo = t.get();
-            return t;
-        };
+        v.fabricaTrabajo = [this] { return std::make_unique<TrabajoCupsSeguido>(trabajo, cola); };
         guion().respuestaPredeterminada = plataforma::idYes;
         for (int i = 0; i < 4; ++i)
             guion().respuestasModal.push_back([this](QDialog& d) {
@@ -148,7 +159,7 @@ protected:
 
     const QString cola = QStringLiteral("folimatic-envio");
     std::unique_ptr<ProgramadorPropio> programador;
-    TrabajoCups* trabajo = nullptr;
+    TrabajoCups* trabajo = nullptr; // the run's job while it lives
     MyLabel* numero = nullptr;
     QStringList mensajes;
     QTimer espia;

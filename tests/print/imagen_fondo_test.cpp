@@ -582,17 +582,21 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
         // A print run draws it at the printer's resolution from copies of its own.
         {"printed, then deleted",
          [](TFFolimatic& v, const QString&) {
-             TrabajoPrueba* trabajo = nullptr;
-             v.fabricaTrabajo = [&trabajo] {
-                 auto t = std::make_unique<TrabajoPrueba>(100);
-                 trabajo = t.get();
-                 return t;
+             // The run frees the job it is handed; the pages stay with the
+             // test (and go before the memory is measured).
+             TrabajoPrueba trabajo(100);
+             int trabajos = 0;
+             v.fabricaTrabajo = [&trabajo, &trabajos] {
+                 ++trabajos;
+                 return std::make_unique<TrabajoDelegado>(trabajo);
              };
              v.IncluirImagen->setChecked(true);
              v.Edit10->setText(QStringLiteral("1")); // one sheet
              v.ImprimePliegos(1, 1, 1, true);
-             ASSERT_NE(trabajo, nullptr);
-             EXPECT_TRUE(trabajo->terminado);
+             v.fabricaTrabajo = nullptr;
+             EXPECT_EQ(trabajos, 1);
+             EXPECT_TRUE(trabajo.terminado);
+             EXPECT_EQ(trabajo.paginas.size(), 1u);
              v.Eliminar_imagenExecute();
          }},
     };
@@ -609,12 +613,15 @@ TEST_F(FondoVentana, FondoA2DevuelveLaMemoriaAlQuitarlo) {
         Espera(2 * decodificador::kEsperaOciosaMs);
         const double programa = ResidenteMb(::getpid());
         const double decodificador = ResidenteMb(decodificador::PidDecodificador());
+        ASSERT_TRUE(ReiniciaPicoResidente(decodificador::PidDecodificador()));
 
         Abre(a2);
         ASSERT_EQ(v.bmpFondo->size(), QSize(8194, 11585));
         const double programaCargado = ResidenteMb(::getpid());
-        const double decodificadorCargado = ResidenteMb(decodificador::PidDecodificador());
-        // The page's 362 MB of pixels are in the memory of both.
+        // The decoder may already have given its memory back when the
+        // program is slow to take the page in: the most it held.
+        const double decodificadorCargado = PicoResidenteMb(decodificador::PidDecodificador());
+        // The page's 362 MB of pixels were in the memory of both.
         EXPECT_GT(programaCargado - programa, 300);
         EXPECT_GT(decodificadorCargado - decodificador, 300);
 

@@ -20,8 +20,9 @@ protected:
 
     TFFolimatic& ventana() { return *ventana_; }
     DialogosGuionados& guion() { return dialogos_->guion(); }
-    // Makes a new window (the old one is closed without questions), shown,
-    // and the events that brings handled unless `atiende` is false.
+    // Makes a new window (the old one is closed without questions), shows it
+    // and runs the message loop once; `atiende` false leaves the loop to the
+    // test, as the program's own start leaves it to the application.
     void NuevaVentana(bool atiende = true);
     // The new-label menu item of a label kind.
     QAction* OpcionDe(int tipo);
