@@ -176,6 +176,18 @@ protected:
     int numeroTrabajo = 0;
 };
 
+// The number printed on each page, however many digits it has (0 for a page
+// without one).
+std::vector<int> NumerosEnteros(const QString& pdf) {
+    std::vector<int> numeros;
+    static const QRegularExpression numero(QStringLiteral("S(\\d+)"));
+    for (const QString& pagina : TextoDePaginas(pdf)) {
+        const auto m = numero.match(pagina);
+        numeros.push_back(m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    return numeros;
+}
+
 // A bound of the test's own for a silent scheduler, while it lives.
 struct PlazoCorto {
     int antes = TrabajoCups::plazoSinRespuestaMs;
@@ -465,9 +477,14 @@ TEST_P(OrdenDuranteLaEspera, SeAtiendeEnElActoYElTrabajoAcabaComoPide) {
     const QString pdf = EsperaSalida();
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
     // The sheets numbered before the command, in order, none without its number.
-    const QStringList impresos = NumerosDe(pdf);
-    EXPECT_LT(impresos.size(), pliegos);
-    EXPECT_EQ(impresos, Numeros(1, static_cast<int>(impresos.size())));
+    const std::vector<int> impresos = NumerosEnteros(pdf);
+    EXPECT_LT(impresos.size(), std::size_t(pliegos));
+    for (std::size_t i = 0; i < impresos.size(); ++i)
+        if (impresos[i] != int(i) + 1) {
+            ADD_FAILURE() << "page " << i + 1 << " of " << impresos.size() << " carries "
+                          << impresos[i];
+            break;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ordenes, OrdenDuranteLaEspera,
