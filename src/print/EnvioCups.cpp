@@ -293,9 +293,11 @@ void EnvioCups::Documento_() {
             if (ok)
                 Respondio();
             else
-                error = conexion.Cortada() || httpError(conexion.Http())
-                            ? MotivoSinRespuesta(conexion)
-                            : UltimoErrorCups();
+                // The scheduler's own words when it answered with an error;
+                // else what became of the connection.
+                error = !conexion.Cortada() && fin < IPP_STATUS_ERROR_INTERNAL
+                            ? UltimoErrorCups()
+                            : MotivoSinRespuesta(conexion);
         } else {
             error = MotivoSinRespuesta(conexion);
         }

@@ -80,6 +80,7 @@ protected:
         espia.stop();
         enLaPagina.reset();
         PruebaVentana::TearDown();
+        intermediario.reset();
         programador.reset();
         if (carpetaEstado.isValid())
             qputenv("XDG_STATE_HOME", previo);
@@ -94,6 +95,23 @@ protected:
         return QDir(carpetaEstado.path() + QStringLiteral("/folimatic"))
             .entryList({QStringLiteral("trabajo-*")}, QDir::Files);
     }
+    // A go-between in front of the scheduler: this process's CUPS calls go
+    // through it until `SinIntermediario`.
+    ProxyCups& ConIntermediario() {
+        intermediario = std::make_unique<ProxyCups>(
+            programador->Socket(),
+            QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+        EXPECT_TRUE(intermediario->Activo());
+        const QByteArray servidor = intermediario->Socket().toUtf8();
+        cupsSetServer(servidor.constData());
+        return *intermediario;
+    }
+    // The test's own questions straight to the scheduler again.
+    void SinIntermediario() {
+        const QByteArray propio = programador->Socket().toUtf8();
+        cupsSetServer(propio.constData());
+    }
+
     // The job's document as the scheduler received it.
     QString EsperaSalida(int ms = 30000) {
         QElapsedTimer t;
@@ -159,6 +177,7 @@ protected:
 
     const QString cola = QStringLiteral("folimatic-envio");
     std::unique_ptr<ProgramadorPropio> programador;
+    std::unique_ptr<ProxyCups> intermediario;
     TrabajoCups* trabajo = nullptr; // the run's job while it lives
     MyLabel* numero = nullptr;
     QStringList mensajes;
@@ -367,14 +386,11 @@ TEST_F(EnvioCups, UnProgramadorCalladoMasDelPlazoTerminaLaImpresionConElMotivoEn
 TEST_F(EnvioCups, UnaConsultaRespondidaConUnErrorDelProgramadorNoTerminaLaImpresion) {
     Prepara({});
     // The scheduler answers the second question on the job with an error of its own.
-    ProxyCups proxy(programador->Socket(),
-                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ProxyCups& proxy = ConIntermediario();
     ASSERT_TRUE(proxy.Activo());
     proxy.Falla(IPP_OP_GET_JOB_ATTRIBUTES, IPP_STATUS_ERROR_INTERNAL, 1);
     // A run slow enough for the job to be asked after on the way.
     Espia([] { QThread::msleep(2); });
-    const QByteArray servidor = proxy.Socket().toUtf8();
-    cupsSetServer(servidor.constData());
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("400"));
     numero->Hasta = 400;
@@ -382,8 +398,7 @@ TEST_F(EnvioCups, UnaConsultaRespondidaConUnErrorDelProgramadorNoTerminaLaImpres
     EXPECT_EQ(proxy.Falladas(), 1);
     EXPECT_GT(proxy.Vistas(IPP_OP_GET_JOB_ATTRIBUTES), 2) << "the job was asked after again";
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
-    const QByteArray propio = programador->Socket().toUtf8();
-    cupsSetServer(propio.constData());
+    SinIntermediario();
     const QString pdf = EsperaSalida();
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
     EXPECT_EQ(NumerosDe(pdf), Numeros(1, 400));
@@ -624,7 +639,8 @@ TEST_F(PaginasEnteras, UnProgramadorLentoYCancelarVariasVeces) {
         lento = false;
         tropiezos.join();
         p->Senal(SIGCONT);
-        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+        EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString() << "\n"
+                                        << programador->Registro().right(6000).toStdString();
         ASSERT_GT(numeroTrabajo, 0);
         EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
         const QString pdf = EsperaDocumento(numeroTrabajo);
@@ -639,12 +655,9 @@ TEST_F(PaginasEnteras, UnProgramadorLentoYCancelarVariasVeces) {
 TEST_F(EnvioCups, CerrarMientrasSaleElDocumentoNoEsUnError) {
     PlazoCorto plazo(3000);
     Prepara({});
-    ProxyCups proxy(programador->Socket(),
-                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ProxyCups& proxy = ConIntermediario();
     ASSERT_TRUE(proxy.Activo());
     proxy.Retiene(IPP_OP_RELEASE_JOB);
-    const QByteArray servidor = proxy.Socket().toUtf8();
-    cupsSetServer(servidor.constData());
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("50"));
     numero->Hasta = 50;
@@ -661,8 +674,7 @@ TEST_F(EnvioCups, CerrarMientrasSaleElDocumentoNoEsUnError) {
     ASSERT_TRUE(cerrado);
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     ASSERT_GT(numeroTrabajo, 0);
-    const QByteArray propio = programador->Socket().toUtf8();
-    cupsSetServer(propio.constData());
+    SinIntermediario();
     EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
 }
 
@@ -754,12 +766,9 @@ TEST_F(EnvioCups, UnaImpresionQueEmpiezaConElProgramadorDetenidoNoParaLaVentana)
 TEST_F(EnvioCups, UnProgramadorQuePideAutenticacionLaRecibe) {
     PlazoCorto plazo(3000);
     Prepara({});
-    ProxyCups proxy(programador->Socket(),
-                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ProxyCups& proxy = ConIntermediario();
     ASSERT_TRUE(proxy.Activo());
     proxy.ExigeAutenticacion(IPP_OP_RELEASE_JOB, "PeerCred");
-    const QByteArray servidor = proxy.Socket().toUtf8();
-    cupsSetServer(servidor.constData());
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("20"));
     numero->Hasta = 20;
@@ -772,8 +781,7 @@ TEST_F(EnvioCups, UnProgramadorQuePideAutenticacionLaRecibe) {
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     EXPECT_GE(proxy.SinCredenciales(), 1);
     EXPECT_GE(proxy.Vistas(IPP_OP_RELEASE_JOB), 2) << "asked again with credentials";
-    const QByteArray propio = programador->Socket().toUtf8();
-    cupsSetServer(propio.constData());
+    SinIntermediario();
     ASSERT_GT(numeroTrabajo, 0);
     EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
     const QString pdf = EsperaDocumento(numeroTrabajo);
@@ -786,12 +794,9 @@ TEST_F(EnvioCups, UnProgramadorQuePideAutenticacionLaRecibe) {
 TEST_F(EnvioCups, UnaAutenticacionQueNoSePuedeDarTerminaConSuEstadoEnPalabras) {
     PlazoCorto plazo(6000);
     Prepara({});
-    ProxyCups proxy(programador->Socket(),
-                    QFileInfo(programador->Socket()).absolutePath() + QStringLiteral("/p.sock"));
+    ProxyCups& proxy = ConIntermediario();
     ASSERT_TRUE(proxy.Activo());
     proxy.ExigeAutenticacion(IPP_OP_GET_JOB_ATTRIBUTES, "Basic realm=\"CUPS\"");
-    const QByteArray servidor = proxy.Socket().toUtf8();
-    cupsSetServer(servidor.constData());
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("400"));
     numero->Hasta = 400;
@@ -810,8 +815,7 @@ TEST_F(EnvioCups, UnaAutenticacionQueNoSePuedeDarTerminaConSuEstadoEnPalabras) {
     EXPECT_TRUE(mensajes[0].contains(QString::fromUtf8(httpStatus(HTTP_STATUS_UNAUTHORIZED))))
         << mensajes[0].toStdString();
     EXPECT_FALSE(mensajes[0].contains(TextoIdioma(194))) << mensajes[0].toStdString();
-    const QByteArray propio = programador->Socket().toUtf8();
-    cupsSetServer(propio.constData());
+    SinIntermediario();
     ASSERT_GT(numeroTrabajo, 0);
     EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
 }
