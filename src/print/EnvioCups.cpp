@@ -148,26 +148,47 @@ void EnvioCups::Documento_() {
         return;
     }
 
-    // The queue as CUPS knows it (a printer found on the network gets its
-    // queue here), and the job on it.
-    // A lookup whose connection failed on the way is asked again, afresh.
-    std::unique_ptr<plataforma::DestinoCups> destino;
+    // The queue as the scheduler knows it; a queue that it does not know is
+    // looked up the client's way (a printer found on the network gets its
+    // queue there, an instance is the client's own). A lookup that got no
+    // answer is asked again, afresh.
+    QByteArray uri;
     for (;;) {
-        destino = std::make_unique<plataforma::DestinoCups>(ajustes.cola, conexion.Http());
-        if (*destino)
+        static const char* const atributos[] = {"printer-name"};
+        const RespuestaCola r = ConsultaCola(conexion.Http(), ajustes.cola, atributos, 1);
+        if (r.tipo == RespuestaCola::Existe) {
+            uri = r.uri;
             break;
-        const ipp_status_t e = cupsLastError();
-        const bool sinRespuesta = e == IPP_STATUS_ERROR_INTERNAL ||
-                                  e == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-                                  e == IPP_STATUS_ERROR_BUSY;
-        if (conexion.Cortada() || !sinRespuesta || !SigueCreando()) {
-            Falla(conexion.Cortada() ? MotivoSinRespuesta(conexion) : UltimoErrorCups());
+        }
+        if (r.tipo == RespuestaCola::Error || r.tipo == RespuestaCola::Rechazo) {
+            Falla(r.motivo);
+            return;
+        }
+        if (r.tipo == RespuestaCola::NoExiste) {
+            const plataforma::DestinoCups destino(ajustes.cola, conexion.Http());
+            if (destino) {
+                cups_dest_t* d = destino.Destino();
+                uri = cupsGetOption("printer-uri-supported", d->num_options, d->options);
+                if (uri.isEmpty())
+                    uri = "ipp://localhost/printers/" + QByteArray(d->name);
+                break;
+            }
+            const ipp_status_t e = cupsLastError();
+            const bool sinRespuesta = e == IPP_STATUS_ERROR_INTERNAL ||
+                                      e == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+                                      e == IPP_STATUS_ERROR_BUSY;
+            if (!conexion.Cortada() && !sinRespuesta) {
+                Falla(UltimoErrorCups());
+                return;
+            }
+        }
+        if (conexion.Cortada() || !SigueCreando()) {
+            Falla(MotivoSinRespuesta(conexion));
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(ajustes.intervaloMs));
         conexion.Reconecta();
     }
-    const plataforma::DestinoCups& cola = *destino;
     Respondio();
     // The copies are pages of the job: the queue prints it once. The job is
     // held until its document is whole: the scheduler drops a job that waits
@@ -180,12 +201,11 @@ void EnvioCups::Documento_() {
     if (!ajustes.medio.isEmpty())
         n = cupsAddOption("media", ajustes.medio.constData(), n, &opciones);
     const QByteArray nombre = ajustes.titulo.toUtf8();
-    int creado = 0;
-    const ipp_status_t estado = cupsCreateDestJob(conexion.Http(), cola.Destino(), cola.Info(),
-                                                  &creado, nombre.constData(), n, opciones);
+    QString rechazo;
+    const int creado = CreaTrabajo(conexion.Http(), uri, nombre, n, opciones, &rechazo);
     cupsFreeOptions(n, opciones);
-    if (estado > IPP_STATUS_OK_CONFLICTING || creado <= 0) {
-        Falla(conexion.Cortada() ? MotivoSinRespuesta(conexion) : UltimoErrorCups());
+    if (creado <= 0) {
+        Falla(rechazo.isEmpty() ? MotivoSinRespuesta(conexion) : rechazo);
         return;
     }
     Respondio();
@@ -287,17 +307,18 @@ void EnvioCups::Documento_() {
         bool ok = empezado || EmpiezaDocumento(conexion.Http(), creado, nombre);
         QString error;
         if (ok) {
-            const ipp_status_t fin =
-                cupsFinishDestDocument(conexion.Http(), cola.Destino(), cola.Info());
-            ok = fin <= IPP_STATUS_OK_CONFLICTING;
-            if (ok)
+            http_status_t http = HTTP_STATUS_ERROR;
+            ipp_t* respuesta = TerminaDocumento(conexion.Http(), &http);
+            ok = respuesta && ippGetStatusCode(respuesta) <= IPP_STATUS_OK_CONFLICTING;
+            if (respuesta)
                 Respondio();
-            else
-                // The scheduler's own words when it answered with an error;
-                // else what became of the connection.
-                error = !conexion.Cortada() && fin < IPP_STATUS_ERROR_INTERNAL
-                            ? UltimoErrorCups()
-                            : MotivoSinRespuesta(conexion);
+            // The scheduler's own words when it answered with an error; else
+            // what became of the connection.
+            if (!ok)
+                error = respuesta                   ? MensajeDe(respuesta)
+                        : http != HTTP_STATUS_ERROR ? QString::fromUtf8(httpStatus(http))
+                                                    : MotivoSinRespuesta(conexion);
+            ippDelete(respuesta);
         } else {
             error = MotivoSinRespuesta(conexion);
         }

@@ -49,7 +49,47 @@ void Cabecera(http_t* http, size_t largo) {
     httpSetLength(http, largo);
 }
 
+// What the IPP reader asks for, waiting for each part as the connection's
+// timeout callback allows. libcups' own reader gives up after one timeout
+// between two parts of an answer (a scheduler that stops for a moment after
+// the answer's headers), and the answer is lost although it came.
+ssize_t LeeDeLaConexion(void* datos, ipp_uchar_t* destino, size_t largo) {
+    auto* http = static_cast<http_t*>(datos);
+    size_t leidos = 0;
+    while (leidos < largo) {
+        const ssize_t n =
+            httpRead2(http, reinterpret_cast<char*>(destino) + leidos, largo - leidos);
+        if (n <= 0)
+            break;
+        leidos += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(leidos);
+}
+
+// The answer's status line and fields, once the question is sent.
+http_status_t EsperaEstado(http_t* http) {
+    http_status_t estado;
+    do {
+        estado = httpUpdate(http);
+    } while (estado == HTTP_STATUS_CONTINUE && httpGetState(http) != HTTP_STATE_WAITING);
+    return estado;
+}
+
 } // namespace
+
+ipp_t* LeeRespuestaIpp(http_t* http) {
+    ipp_t* leida = ippNew();
+    ipp_state_t estado;
+    while ((estado = ippReadIO(http, &LeeDeLaConexion, 1, nullptr, leida)) != IPP_STATE_DATA &&
+           estado != IPP_STATE_ERROR) {
+    }
+    if (estado == IPP_STATE_ERROR) {
+        ippDelete(leida);
+        httpFlush(http);
+        return nullptr;
+    }
+    return leida;
+}
 
 void SinContrasenaEnEsteHilo() {
     cupsSetPasswordCB2(&SinContrasena, nullptr);
@@ -77,9 +117,7 @@ ipp_t* PideCups(http_t* http, ipp_t* pedido, const char* recurso, http_status_t*
         }
         if (estado == IPP_STATE_ERROR)
             break;
-        http_status_t http_estado;
-        while ((http_estado = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-        }
+        const http_status_t http_estado = EsperaEstado(http);
         if (http_estado == HTTP_STATUS_UNAUTHORIZED && autenticaciones < 2) {
             // The scheduler asks who we are: the connection's own credentials
             // (its socket's peer, its local certificate), never a password.
@@ -104,15 +142,9 @@ ipp_t* PideCups(http_t* http, ipp_t* pedido, const char* recurso, http_status_t*
             httpFlush(http);
             break;
         }
-        ipp_t* leida = ippNew();
-        while ((estado = ippRead(http, leida)) != IPP_STATE_DATA && estado != IPP_STATE_ERROR) {
-        }
-        if (estado == IPP_STATE_ERROR) {
-            ippDelete(leida);
-            httpFlush(http);
+        respuesta = LeeRespuestaIpp(http);
+        if (!respuesta)
             break;
-        }
-        respuesta = leida;
     }
     ippDelete(pedido);
     if (estadoHttp)
@@ -140,6 +172,109 @@ bool EmpiezaDocumento(http_t* http, int numero, const QByteArray& nombre) {
     }
     ippDelete(pedido);
     return enviado;
+}
+
+ipp_t* TerminaDocumento(http_t* http, http_status_t* estadoHttp) {
+    http_status_t estado = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = nullptr;
+    // The chunk that ends the document, then the scheduler's answer.
+    if (httpWrite2(http, "", 0) >= 0) {
+        estado = EsperaEstado(http);
+        if (estado == HTTP_STATUS_OK) {
+            respuesta = LeeRespuestaIpp(http);
+        } else {
+            httpFlush(http);
+            if (estado < HTTP_STATUS_MULTIPLE_CHOICES)
+                estado = HTTP_STATUS_ERROR;
+        }
+    }
+    if (estadoHttp)
+        *estadoHttp = respuesta ? HTTP_STATUS_OK : estado;
+    return respuesta;
+}
+
+RespuestaCola ConsultaCola(http_t* http, const QString& nombre, const char* const* atributos,
+                           int n) {
+    RespuestaCola r;
+    const QByteArray cola = nombre.toUtf8();
+    if (cola.isEmpty() || cola.contains('/')) {
+        // An instance ("queue/instance") is the client's own: its queue is
+        // looked up the client's way.
+        r.tipo = RespuestaCola::NoExiste;
+        return r;
+    }
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    r.uri = "ipp://localhost/printers/" + cola;
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, r.uri.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    if (n > 0)
+        ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", n,
+                      nullptr, atributos);
+    http_status_t estadoHttp = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = PideCups(http, pedido, "/", &estadoHttp);
+    if (!respuesta) {
+        if (estadoHttp != HTTP_STATUS_ERROR) {
+            r.tipo = RespuestaCola::Rechazo;
+            r.motivo = QString::fromUtf8(httpStatus(estadoHttp));
+        }
+        return r;
+    }
+    const ipp_status_t estado = ippGetStatusCode(respuesta);
+    if (estado == IPP_STATUS_ERROR_NOT_FOUND) {
+        r.tipo = RespuestaCola::NoExiste;
+        ippDelete(respuesta);
+    } else if (estado > IPP_STATUS_OK_CONFLICTING) {
+        r.tipo = RespuestaCola::Error;
+        r.motivo = MensajeDe(respuesta);
+        ippDelete(respuesta);
+    } else {
+        r.tipo = RespuestaCola::Existe;
+        r.atributos = respuesta;
+    }
+    return r;
+}
+
+RespuestaCola::~RespuestaCola() {
+    ippDelete(atributos);
+}
+
+int CreaTrabajo(http_t* http, const QByteArray& uri, const QByteArray& nombre, int n,
+                cups_option_t* opciones, QString* error) {
+    // The request goes to the queue's own resource.
+    char esquema[32], usuario[256], host[256], recurso[1024];
+    int puerto = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri.constData(), esquema, sizeof(esquema), usuario,
+                        sizeof(usuario), host, sizeof(host), &puerto, recurso,
+                        sizeof(recurso)) < HTTP_URI_STATUS_OK)
+        qstrncpy(recurso, "/printers/", sizeof(recurso));
+
+    ipp_t* pedido = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    if (!nombre.isEmpty())
+        ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                     nombre.constData());
+    cupsEncodeOptions2(pedido, n, opciones, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(pedido, n, opciones, IPP_TAG_JOB);
+
+    http_status_t estadoHttp = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = PideCups(http, pedido, recurso, &estadoHttp);
+    int numero = 0;
+    if (!respuesta) {
+        if (error)
+            *error = estadoHttp != HTTP_STATUS_ERROR ? QString::fromUtf8(httpStatus(estadoHttp))
+                                                     : QString();
+        return 0;
+    }
+    if (ippGetStatusCode(respuesta) <= IPP_STATUS_OK_CONFLICTING)
+        if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-id", IPP_TAG_INTEGER))
+            numero = ippGetInteger(a, 0);
+    if (numero <= 0 && error)
+        *error = MensajeDe(respuesta);
+    ippDelete(respuesta);
+    return numero;
 }
 
 QString MensajeDe(ipp_t* respuesta) {

@@ -55,8 +55,48 @@ QString MensajeDe(ipp_t* respuesta);
 // Opens the document of job `numero` (its one and last, a PDF) over `http`,
 // as cupsStartDestDocument does but without waiting a second for leave to
 // send it; what follows goes with cupsWriteRequestData and ends with
-// cupsFinishDestDocument. False when the request cannot be sent.
+// TerminaDocumento. False when the request cannot be sent.
 bool EmpiezaDocumento(http_t* http, int numero, const QByteArray& nombre);
+
+// Ends the document opened with EmpiezaDocumento (its last chunk) and reads
+// the scheduler's answer; null when none came, `estadoHttp` then as for
+// PideCups.
+ipp_t* TerminaDocumento(http_t* http, http_status_t* estadoHttp = nullptr);
+// The scheduler's word on the queue `nombre`, asked over `http` for the
+// attributes `atributos` (n of them; all when none), every wait as PideCups
+// waits. A name with an instance ("queue/instance") is not asked: NoExiste.
+struct RespuestaCola {
+    enum Tipo {
+        Existe,       // the queue's attributes are in `atributos`
+        NoExiste,     // the scheduler has no such queue
+        Error,        // the scheduler answered with an error, in `motivo`
+        SinRespuesta, // no answer: the connection failed or timed out
+        Rechazo,      // the scheduler refused the question, in `motivo`
+    };
+    RespuestaCola() = default;
+    RespuestaCola(RespuestaCola&& o) noexcept
+        : tipo(o.tipo), uri(o.uri), motivo(o.motivo), atributos(o.atributos) {
+        o.atributos = nullptr;
+    }
+    RespuestaCola& operator=(RespuestaCola&&) = delete;
+    ~RespuestaCola();
+    Tipo tipo = SinRespuesta;
+    QByteArray uri; // the queue's URI on the scheduler
+    QString motivo;
+    ipp_t* atributos = nullptr; // owned
+};
+RespuestaCola ConsultaCola(http_t* http, const QString& nombre,
+                           const char* const* atributos = nullptr, int n = 0);
+// Makes a job named `nombre` on the queue at `uri` with `opciones`, as
+// cupsCreateDestJob does but with every wait as PideCups waits. Its number;
+// 0 when none was made, and `error` then holds the scheduler's words, or
+// nothing when it did not answer.
+int CreaTrabajo(http_t* http, const QByteArray& uri, const QByteArray& nombre, int n,
+                cups_option_t* opciones, QString* error);
+// The IPP answer that follows the status line and fields on `http`, every
+// part waited for as the connection's timeout callback allows; null when it
+// could not be read whole.
+ipp_t* LeeRespuestaIpp(http_t* http);
 
 // A job in state `estado` (0: unknown to the scheduler) that will not print.
 inline bool EstadoRetirado(int estado) {

@@ -6,6 +6,7 @@
 #include "print/ConexionHilo.h"
 #include "print/Detener.h"
 #include "print/EnvioCups.h"
+#include "print/PeticionesCups.h"
 #include "print/TextoUltimoError.h"
 #include "texts/Textos.h"
 
@@ -277,6 +278,28 @@ namespace {
 
 // What a queue that was asked offers; nothing when it could not be asked.
 std::optional<CapacidadesCopias> Pregunta(const QString& impresora, http_t* conexion) {
+    static const char* const atributos[] = {"copies-supported",
+                                            "multiple-document-handling-supported"};
+    const RespuestaCola r = ConsultaCola(conexion, impresora, atributos, 2);
+    if (r.tipo == RespuestaCola::Existe) {
+        CapacidadesCopias c;
+        if (ipp_attribute_t* a = ippFindAttribute(r.atributos, "copies-supported", IPP_TAG_ZERO)) {
+            int mayor = 0;
+            if (ippGetValueTag(a) == IPP_TAG_RANGE)
+                ippGetRange(a, 0, &mayor);
+            else if (ippGetValueTag(a) == IPP_TAG_INTEGER)
+                mayor = ippGetInteger(a, 0);
+            c.copias = mayor > 1;
+        }
+        if (ipp_attribute_t* a = ippFindAttribute(
+                r.atributos, "multiple-document-handling-supported", IPP_TAG_KEYWORD))
+            c.intercalar = ippContainsString(a, "separate-documents-collated-copies") != 0;
+        return c;
+    }
+    if (r.tipo != RespuestaCola::NoExiste)
+        return std::nullopt;
+    // A queue that the scheduler does not have under that name: the client's
+    // way (an instance, a printer found on the network).
     const plataforma::DestinoCups cola(impresora, conexion);
     if (!cola) {
         // A queue that the scheduler does not know offers neither; one that
@@ -316,7 +339,18 @@ Capacidades& capacidades() {
 } // namespace
 
 CapacidadesCopias LeeCapacidadesCopias(const QString& impresora, http_t* conexion) {
-    return Pregunta(impresora, conexion).value_or(CapacidadesCopias{});
+    http_t* propia = nullptr;
+    if (conexion == CUPS_HTTP_DEFAULT) {
+        propia = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              30000, nullptr);
+        if (!propia)
+            return CapacidadesCopias{};
+        conexion = propia;
+    }
+    const CapacidadesCopias c = Pregunta(impresora, conexion).value_or(CapacidadesCopias{});
+    if (propia)
+        httpClose(propia);
+    return c;
 }
 
 std::optional<CapacidadesCopias> CapacidadesConocidas(const QString& impresora) {

@@ -6,7 +6,9 @@
 // looked at one by one; a document sent in chunks passes untouched.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -65,6 +67,12 @@ public:
         std::lock_guard<std::mutex> g(m);
         opAutenticada = op, esquemaAutenticacion = esquema;
     }
+    // Every answer of the scheduler's from now on comes in two parts: its
+    // status line and fields, then, `ms` later, what follows them.
+    void Entrecorta(int ms) {
+        std::lock_guard<std::mutex> g(m);
+        pausa = ms;
+    }
     // How many requests were refused for want of credentials.
     int SinCredenciales() const {
         std::lock_guard<std::mutex> g(m);
@@ -87,6 +95,8 @@ private:
         bool paso = false;     // a document in chunks: everything passes
         bool retenida = false; // a request left unanswered: nothing more passes
         bool continuado = false;
+        QByteArray cabeceraServidor; // an answer's fields not passed yet
+        qint64 restoCuerpo = 0;      // what is left of the answer's body
     };
 
     static int Escucha(const char* ruta) {
@@ -223,6 +233,48 @@ private:
             c.pendiente.clear();
         return true;
     }
+    // Passes what the scheduler sent to the client, an answer's fields and
+    // its body `pausa` ms apart when asked to.
+    bool Devuelve(Conexion& c, const char* datos, qsizetype n) {
+        int ms = 0;
+        {
+            std::lock_guard<std::mutex> g(m);
+            ms = pausa;
+        }
+        if (ms <= 0 && c.cabeceraServidor.isEmpty() && c.restoCuerpo == 0)
+            return Escribe(c.cliente, datos, n);
+        QByteArray d(datos, n);
+        while (!d.isEmpty()) {
+            if (c.restoCuerpo > 0) {
+                const qsizetype parte = std::min<qsizetype>(c.restoCuerpo, d.size());
+                if (!Escribe(c.cliente, d.constData(), parte))
+                    return false;
+                c.restoCuerpo -= parte;
+                d.remove(0, parte);
+                continue;
+            }
+            c.cabeceraServidor += d;
+            d.clear();
+            const qsizetype fin_ = c.cabeceraServidor.indexOf("\r\n\r\n");
+            if (fin_ < 0)
+                break;
+            const QByteArray cabecera = c.cabeceraServidor.left(fin_ + 4);
+            d = c.cabeceraServidor.mid(fin_ + 4);
+            c.cabeceraServidor.clear();
+            if (!Escribe(c.cliente, cabecera.constData(), cabecera.size()))
+                return false;
+            if (cabecera.startsWith("HTTP/1.1 100"))
+                continue;
+            const QByteArray minusculas = cabecera.toLower();
+            if (const qsizetype i = minusculas.indexOf("content-length:"); i >= 0)
+                c.restoCuerpo = minusculas.mid(i + 15, minusculas.indexOf("\r\n", i) - i - 15)
+                                    .trimmed()
+                                    .toLongLong();
+            if (c.restoCuerpo > 0 && ms > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+        return true;
+    }
     void Corre() {
         std::vector<Conexion> conexiones;
         char buf[65536];
@@ -240,7 +292,7 @@ private:
                 const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
                 const int servidor = cliente >= 0 ? Conecta() : -1;
                 if (servidor >= 0)
-                    conexiones.push_back({cliente, servidor, {}, false, false, false});
+                    conexiones.push_back({cliente, servidor, {}, false, false, false, {}, 0});
                 else if (cliente >= 0)
                     ::close(cliente);
             }
@@ -250,7 +302,7 @@ private:
                 const short deCliente = fds[2 + 2 * i].revents, deServidor = fds[3 + 2 * i].revents;
                 if (deServidor & (POLLIN | POLLHUP | POLLERR)) {
                     const ssize_t n = ::recv(c.servidor, buf, sizeof(buf), 0);
-                    if (n <= 0 || !Escribe(c.cliente, buf, n))
+                    if (n <= 0 || !Devuelve(c, buf, n))
                         cierra[i] = true;
                 }
                 if (!cierra[i] && (deCliente & (POLLIN | POLLHUP | POLLERR))) {
@@ -284,6 +336,6 @@ private:
     mutable std::mutex m;
     int vistas[64] = {};
     int opFalla = -1, estadoFalla = 0, trasFalla = 0, opRetenida = -1, falladas = 0;
-    int opAutenticada = -1, sinCredenciales = 0;
+    int opAutenticada = -1, sinCredenciales = 0, pausa = 0;
     QByteArray esquemaAutenticacion;
 };

@@ -678,6 +678,60 @@ TEST_F(EnvioCups, CerrarMientrasSaleElDocumentoNoEsUnError) {
     EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
 }
 
+// A scheduler whose every answer comes in two parts, its fields and then,
+// 0.3 s later, the rest (a busy or distant one): the run takes each answer
+// whole. Exactly one job is made, and it prints every sheet.
+TEST_F(EnvioCups, UnaRespuestaQueLlegaEnDosTiemposSeLeeEntera) {
+    PlazoCorto plazo(6000);
+    Prepara({});
+    const CapacidadesCopias directas = LeeCapacidadesCopias(cola);
+    ASSERT_TRUE(directas.copias);
+    ProxyCups& proxy = ConIntermediario();
+    ASSERT_TRUE(proxy.Activo());
+    proxy.Entrecorta(300);
+    // What the queue offers, asked as the print dialog has it asked, reads
+    // the same.
+    PreguntaCapacidades(cola, true);
+    QElapsedTimer espera;
+    espera.start();
+    while (!CapacidadesConocidas(cola) && espera.elapsed() < 10000)
+        QThread::msleep(20);
+    const std::optional<CapacidadesCopias> c = CapacidadesConocidas(cola);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->copias, directas.copias);
+    EXPECT_EQ(c->intercalar, directas.intercalar);
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("3"));
+    numero->Hasta = 3;
+    int numeroVisto = 0;
+    Espia([&] {
+        if (trabajo && !numeroVisto)
+            numeroVisto = trabajo->Numero();
+    });
+    v.ImprimePliegos(1, 3, 1, true);
+    espia.stop();
+    proxy.Entrecorta(0);
+    SinIntermediario();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EXPECT_EQ(proxy.Vistas(IPP_OP_CREATE_JOB), 1);
+    ASSERT_GT(numeroVisto, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroVisto), IPP_JSTATE_COMPLETED);
+    // No other job of the run's was left on the queue.
+    cups_job_t* trabajos = nullptr;
+    const QByteArray nombre = cola.toUtf8();
+    const int n =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, nombre.constData(), 0, CUPS_WHICHJOBS_ALL);
+    QList<int> numeros;
+    for (int i = 0; i < n; ++i)
+        numeros << trabajos[i].id;
+    cupsFreeJobs(n, trabajos);
+    EXPECT_EQ(numeros, QList<int>{numeroVisto});
+    const QString pdf = EsperaDocumento(numeroVisto);
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosEnteros(pdf), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+}
+
 // An error of a run says its first line once, in a language where the run's
 // heading and the error's own are the same words.
 TEST_F(EnvioCups, UnErrorDeLaImpresionDiceSuPrimeraLineaUnaVez) {
