@@ -3,9 +3,8 @@
 #include "platform/Dialogos.h"
 #include "platform/Excepciones.h"
 #include "platform/Memoria.h"
-#include "texts/Textos.h"
-
 #include "platform/TareasFondo.h"
+#include "texts/Textos.h"
 
 #include <QLibraryInfo>
 #include <QMetaMethod>

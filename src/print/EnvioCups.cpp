@@ -59,6 +59,10 @@ void EnvioCups::Completa() {
 
 void EnvioCups::Retira() {
     std::lock_guard<std::mutex> g(m);
+    DescartaConBloqueo();
+}
+
+void EnvioCups::DescartaConBloqueo() {
     retirar = true;
     bloques.clear();
     desplazamiento = 0;
@@ -94,21 +98,13 @@ QString EnvioCups::MotivoSinRespuesta(const ConexionHilo& conexion) const {
                : TextoConexionCerrada();
 }
 
-void EnvioCups::FallaConBloqueo(const QString& m_) {
+void EnvioCups::Falla(const QString& m_) {
+    std::lock_guard<std::mutex> g(m);
     if (fase == Fase::Creando || fase == Fase::Abierto) {
         fase = Fase::Fallido;
         motivo = m_;
     }
-    retirar = true;
-    bloques.clear();
-    desplazamiento = 0;
-    enEspera = 0;
-    cambio.notify_all();
-}
-
-void EnvioCups::Falla(const QString& m_) {
-    std::lock_guard<std::mutex> g(m);
-    FallaConBloqueo(m_);
+    DescartaConBloqueo();
 }
 
 bool EnvioCups::Conecta(ConexionHilo& conexion) const {
@@ -122,11 +118,7 @@ bool EnvioCups::SigueCreando() const {
     return !plataforma::tareas::Parar() && MsSinRespuesta() < ajustes.plazoSinRespuestaMs;
 }
 
-bool EnvioCups::SigueEnviando() const {
-    return !retirar && SigueCreando();
-}
-
-bool EnvioCups::SigueConsultando() const {
+bool EnvioCups::SigueAbierto() const {
     return !retirar && SigueCreando();
 }
 
@@ -140,10 +132,9 @@ void EnvioCups::Documento_() {
     SinContrasenaEnEsteHilo();
     ConexionHilo conexion([this] {
         std::lock_guard<std::mutex> g(m);
-        return fase == Fase::Creando ? SigueCreando() : SigueEnviando();
+        return fase == Fase::Creando ? SigueCreando() : SigueAbierto();
     });
-    if (!conexion.Abre(ajustes.servidor, ajustes.puerto, ajustes.cifrado,
-                       std::min(ajustes.plazoSinRespuestaMs, 30000))) {
+    if (!Conecta(conexion)) {
         Falla(UltimoErrorCups());
         return;
     }
@@ -344,7 +335,7 @@ void EnvioCups::Consultas() {
     const QString servidor = QString::fromUtf8(ajustes.servidor);
     bool retirando = false;
     ConexionHilo conexion(
-        [this, &retirando] { return retirando ? SigueRetirando() : SigueConsultando(); });
+        [this, &retirando] { return retirando ? SigueRetirando() : SigueAbierto(); });
     // Jobs that a program which died left held on this scheduler go first.
     if (Conecta(conexion))
         retenidos::RetiraHuerfanos(conexion.Http(), servidor, ajustes.puerto);

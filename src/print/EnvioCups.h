@@ -90,11 +90,10 @@ private:
 
     // Opens `conexion` if it is not open: false when it cannot be.
     bool Conecta(ConexionHilo& conexion) const;
-    // On the document's thread.
+    // Whether a wait for the scheduler goes on: while the job is created;
+    // while it is open and not withdrawn; while a withdrawal's attempt lasts.
     bool SigueCreando() const;
-    bool SigueEnviando() const;
-    // On the questions' thread.
-    bool SigueConsultando() const;
+    bool SigueAbierto() const;
     bool SigueRetirando() const;
     void Libera(ConexionHilo& conexion);
     void Retirada(ConexionHilo& conexion);
@@ -102,8 +101,9 @@ private:
     void Respondio();
     // Why a request went unanswered, in words.
     QString MotivoSinRespuesta(const ConexionHilo& conexion) const;
-    // The job is lost or could not be made; with `m` held.
-    void FallaConBloqueo(const QString& motivo);
+    // Nothing more of the document goes out; with `m` held.
+    void DescartaConBloqueo();
+    // The job is lost or could not be made.
     void Falla(const QString& motivo);
 
     const Ajustes ajustes;

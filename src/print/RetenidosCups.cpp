@@ -15,10 +15,10 @@
 #include <QSet>
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
-#include <vector>
 
 namespace retenidos {
 namespace {
@@ -205,8 +205,7 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
     int retirados = 0;
     // A connection for each other scheduler, whose questions wait at most ten
     // seconds, and not once the program ends.
-    std::vector<std::unique_ptr<ConexionHilo>> conexiones;
-    QHash<QString, http_t*> propias;
+    std::map<QString, std::unique_ptr<ConexionHilo>> propias;
     for (const Registro& r : Huerfanos()) {
         if (plataforma::tareas::Parar())
             break;
@@ -217,17 +216,16 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
             h = conexion;
         } else {
             const QString clave = r.servidor + QLatin1Char(':') + QString::number(r.puerto);
-            if (!propias.contains(clave)) {
+            std::unique_ptr<ConexionHilo>& propia = propias[clave];
+            if (!propia) {
                 // A scheduler that does not answer keeps its records for later.
                 auto reloj = std::make_shared<QElapsedTimer>();
-                auto nueva = std::make_unique<ConexionHilo>(
+                propia = std::make_unique<ConexionHilo>(
                     [reloj] { return !plataforma::tareas::Parar() && reloj->elapsed() < 10000; });
                 reloj->start();
-                nueva->Abre(r.servidor.toUtf8(), r.puerto, cupsEncryption(), 5000);
-                propias.insert(clave, nueva->Http());
-                conexiones.push_back(std::move(nueva));
+                propia->Abre(r.servidor.toUtf8(), r.puerto, cupsEncryption(), 5000);
             }
-            h = propias.value(clave);
+            h = propia->Http();
         }
         const Resultado resultado = h ? Retira(h, r) : Resultado::Queda;
         if (resultado == Resultado::Queda)

@@ -121,6 +121,15 @@ void TrabajoCups::EsperaConVentana(const std::function<bool()>& listo) {
     }
 }
 
+EnvioCups::Estado TrabajoCups::EsperaFueraDe(EnvioCups::Fase fase) {
+    EnvioCups::Estado estado;
+    EsperaConVentana([&] {
+        estado = envio->Lee();
+        return abortado || estado.fase != fase || estado.msSinRespuesta >= plazoSinRespuestaMs;
+    });
+    return estado;
+}
+
 void TrabajoCups::BeginDoc(const QString& titulo) {
     if (TrabajoPdf::Printing() || envio)
         return;
@@ -140,12 +149,7 @@ void TrabajoCups::BeginDoc(const QString& titulo) {
     // The job is made on its queue; meanwhile the window goes on, and a
     // command that ends the run (Abort) ends the wait.
     creando = true;
-    EnvioCups::Estado estado;
-    EsperaConVentana([&] {
-        estado = envio->Lee();
-        return abortado || estado.fase != EnvioCups::Fase::Creando ||
-               estado.msSinRespuesta >= plazoSinRespuestaMs;
-    });
+    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Creando);
     creando = false;
     if (abortado || estado.fase != EnvioCups::Fase::Abierto) {
         const QString motivo = abortado                                  ? QString()
@@ -252,12 +256,7 @@ void TrabajoCups::EndDoc() {
     // goes on. Closed by a command meanwhile, the job is withdrawn: that ends
     // the run without an error.
     entregando = true;
-    EnvioCups::Estado estado;
-    EsperaConVentana([&] {
-        estado = envio->Lee();
-        return abortado || estado.fase != EnvioCups::Fase::Abierto ||
-               estado.msSinRespuesta >= plazoSinRespuestaMs;
-    });
+    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Abierto);
     entregando = false;
     if (abortado)
         return;
@@ -276,26 +275,31 @@ void TrabajoCups::EndDoc() {
 
 namespace {
 
+// What a queue offers, from its "copies-supported" and
+// "multiple-document-handling-supported" (either may be missing).
+CapacidadesCopias CapacidadesDe(ipp_attribute_t* copias, ipp_attribute_t* documentos) {
+    CapacidadesCopias c;
+    if (copias) {
+        int mayor = 0;
+        if (ippGetValueTag(copias) == IPP_TAG_RANGE)
+            ippGetRange(copias, 0, &mayor);
+        else if (ippGetValueTag(copias) == IPP_TAG_INTEGER)
+            mayor = ippGetInteger(copias, 0);
+        c.copias = mayor > 1;
+    }
+    c.intercalar =
+        documentos && ippContainsString(documentos, "separate-documents-collated-copies") != 0;
+    return c;
+}
+
 // What a queue that was asked offers; nothing when it could not be asked.
 std::optional<CapacidadesCopias> Pregunta(const QString& impresora, http_t* conexion) {
     static const char* const atributos[] = {"copies-supported",
                                             "multiple-document-handling-supported"};
     const RespuestaCola r = ConsultaCola(conexion, impresora, atributos, 2);
-    if (r.tipo == RespuestaCola::Existe) {
-        CapacidadesCopias c;
-        if (ipp_attribute_t* a = ippFindAttribute(r.atributos, "copies-supported", IPP_TAG_ZERO)) {
-            int mayor = 0;
-            if (ippGetValueTag(a) == IPP_TAG_RANGE)
-                ippGetRange(a, 0, &mayor);
-            else if (ippGetValueTag(a) == IPP_TAG_INTEGER)
-                mayor = ippGetInteger(a, 0);
-            c.copias = mayor > 1;
-        }
-        if (ipp_attribute_t* a = ippFindAttribute(
-                r.atributos, "multiple-document-handling-supported", IPP_TAG_KEYWORD))
-            c.intercalar = ippContainsString(a, "separate-documents-collated-copies") != 0;
-        return c;
-    }
+    if (r.tipo == RespuestaCola::Existe)
+        return CapacidadesDe(ippFindAttribute(r.atributos, atributos[0], IPP_TAG_ZERO),
+                             ippFindAttribute(r.atributos, atributos[1], IPP_TAG_KEYWORD));
     if (r.tipo != RespuestaCola::NoExiste)
         return std::nullopt;
     // A queue that the scheduler does not have under that name: the client's
@@ -309,20 +313,9 @@ std::optional<CapacidadesCopias> Pregunta(const QString& impresora, http_t* cone
             return CapacidadesCopias{};
         return std::nullopt;
     }
-    CapacidadesCopias c;
-    if (ipp_attribute_t* a =
-            cupsFindDestSupported(conexion, cola.Destino(), cola.Info(), CUPS_COPIES)) {
-        int mayor = 0;
-        if (ippGetValueTag(a) == IPP_TAG_RANGE)
-            ippGetRange(a, 0, &mayor);
-        else if (ippGetValueTag(a) == IPP_TAG_INTEGER)
-            mayor = ippGetInteger(a, 0);
-        c.copias = mayor > 1;
-    }
-    c.intercalar =
-        cupsCheckDestSupported(conexion, cola.Destino(), cola.Info(), "multiple-document-handling",
-                               "separate-documents-collated-copies") != 0;
-    return c;
+    return CapacidadesDe(
+        cupsFindDestSupported(conexion, cola.Destino(), cola.Info(), CUPS_COPIES),
+        cupsFindDestSupported(conexion, cola.Destino(), cola.Info(), "multiple-document-handling"));
 }
 
 struct Capacidades {
@@ -338,18 +331,13 @@ Capacidades& capacidades() {
 
 } // namespace
 
-CapacidadesCopias LeeCapacidadesCopias(const QString& impresora, http_t* conexion) {
-    http_t* propia = nullptr;
-    if (conexion == CUPS_HTTP_DEFAULT) {
-        propia = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr);
-        if (!propia)
-            return CapacidadesCopias{};
-        conexion = propia;
-    }
+CapacidadesCopias LeeCapacidadesCopias(const QString& impresora) {
+    http_t* conexion = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                    1, 30000, nullptr);
+    if (!conexion)
+        return CapacidadesCopias{};
     const CapacidadesCopias c = Pregunta(impresora, conexion).value_or(CapacidadesCopias{});
-    if (propia)
-        httpClose(propia);
+    httpClose(conexion);
     return c;
 }
 

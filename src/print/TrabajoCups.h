@@ -20,6 +20,7 @@
 // goes on afterwards without holding the window. While the job is held it is
 // recorded (print/RetenidosCups.h), so that a program that dies leaves no job
 // held for ever.
+#include "print/EnvioCups.h"
 #include "print/PeticionesCups.h"
 #include "print/TrabajoImpresion.h"
 
@@ -29,7 +30,6 @@
 #include <memory>
 #include <optional>
 
-class EnvioCups;
 class SalidaEnvio;
 
 class TrabajoCups : public TrabajoPdf {
@@ -72,6 +72,9 @@ private:
     [[noreturn]] void Falla(QString motivo);
     // Waits until `listo`, the window's events handled meanwhile.
     void EsperaConVentana(const std::function<bool()>& listo);
+    // Waits so until the job leaves `fase`, the run is aborted or the
+    // scheduler has been silent too long; the job's state then.
+    EnvioCups::Estado EsperaFueraDe(EnvioCups::Fase fase);
 
     QString impresora;
     QString papel; // the queue's name of the paper ("media")
@@ -88,10 +91,9 @@ struct CapacidadesCopias {
     bool copias = false;
     bool intercalar = false;
 };
-// Asks the queue `impresora` over `conexion` (the default connection when it
-// is CUPS_HTTP_DEFAULT); a queue that cannot be asked offers neither.
-CapacidadesCopias LeeCapacidadesCopias(const QString& impresora,
-                                       http_t* conexion = CUPS_HTTP_DEFAULT);
+// Asks the queue `impresora` now, on a connection of its own; a queue that
+// cannot be asked offers neither.
+CapacidadesCopias LeeCapacidadesCopias(const QString& impresora);
 // What is known of the queue `impresora`, asked off the window's thread and
 // kept; nothing while it was never asked or the question is on its way.
 std::optional<CapacidadesCopias> CapacidadesConocidas(const QString& impresora);

@@ -85,6 +85,11 @@ protected:
         if (carpetaEstado.isValid())
             qputenv("XDG_STATE_HOME", previo);
     }
+    // Notes the run's job number in `numeroTrabajo` once the job has one.
+    void AnotaNumero() {
+        if (trabajo && !numeroTrabajo)
+            numeroTrabajo = trabajo->Numero();
+    }
     // Runs `accion` on every pass of the message loop during the run.
     void Espia(std::function<void()> accion) {
         espia.setInterval(0);
@@ -626,8 +631,7 @@ TEST_F(PaginasEnteras, UnProgramadorLentoYCancelarVariasVeces) {
         QTimer cancelar;
         cancelar.setInterval(20);
         QObject::connect(&cancelar, &QTimer::timeout, &cancelar, [&] {
-            if (trabajo && !numeroTrabajo)
-                numeroTrabajo = trabajo->Numero();
+            AnotaNumero();
             if (!t.isValid() && numeroTrabajo)
                 t.start();
             if (t.isValid() && t.elapsed() >= 800 + 200 * vez && v.PProgress->isVisible())
@@ -703,19 +707,15 @@ TEST_F(EnvioCups, UnaRespuestaQueLlegaEnDosTiemposSeLeeEntera) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("3"));
     numero->Hasta = 3;
-    int numeroVisto = 0;
-    Espia([&] {
-        if (trabajo && !numeroVisto)
-            numeroVisto = trabajo->Numero();
-    });
+    Espia([this] { AnotaNumero(); });
     v.ImprimePliegos(1, 3, 1, true);
     espia.stop();
     proxy.Entrecorta(0);
     SinIntermediario();
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
     EXPECT_EQ(proxy.Vistas(IPP_OP_CREATE_JOB), 1);
-    ASSERT_GT(numeroVisto, 0);
-    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroVisto), IPP_JSTATE_COMPLETED);
+    ASSERT_GT(numeroTrabajo, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
     // No other job of the run's was left on the queue.
     cups_job_t* trabajos = nullptr;
     const QByteArray nombre = cola.toUtf8();
@@ -725,8 +725,8 @@ TEST_F(EnvioCups, UnaRespuestaQueLlegaEnDosTiemposSeLeeEntera) {
     for (int i = 0; i < n; ++i)
         numeros << trabajos[i].id;
     cupsFreeJobs(n, trabajos);
-    EXPECT_EQ(numeros, QList<int>{numeroVisto});
-    const QString pdf = EsperaDocumento(numeroVisto);
+    EXPECT_EQ(numeros, QList<int>{numeroTrabajo});
+    const QString pdf = EsperaDocumento(numeroTrabajo);
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
     EXPECT_EQ(NumerosEnteros(pdf), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
@@ -826,10 +826,7 @@ TEST_F(EnvioCups, UnProgramadorQuePideAutenticacionLaRecibe) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("20"));
     numero->Hasta = 20;
-    Espia([&] {
-        if (trabajo && !numeroTrabajo)
-            numeroTrabajo = trabajo->Numero();
-    });
+    Espia([this] { AnotaNumero(); });
     v.ImprimePliegos(1, 20, 1, true);
     espia.stop();
     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
@@ -854,9 +851,8 @@ TEST_F(EnvioCups, UnaAutenticacionQueNoSePuedeDarTerminaConSuEstadoEnPalabras) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("400"));
     numero->Hasta = 400;
-    Espia([&] {
-        if (trabajo && !numeroTrabajo)
-            numeroTrabajo = trabajo->Numero();
+    Espia([this] {
+        AnotaNumero();
         QThread::msleep(2);
     });
     QElapsedTimer t;

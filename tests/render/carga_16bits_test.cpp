@@ -6,6 +6,7 @@
 #include "render/LimiteImagen.h"
 #include "support/Muestras16Bits.h"
 #include "support/MuestrasImagen.h"
+#include "support/ResidenteProceso.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,23 +59,6 @@ const char* Nombre(Canales canales) {
     default:
         return "RGBA";
     }
-}
-
-// A line of /proc/self/status ("VmRSS:", "VmHWM:") in MiB.
-double EstadoMiB(const char* clave) {
-    QFile estado(QStringLiteral("/proc/self/status"));
-    if (!estado.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linea : estado.readAll().split('\n'))
-        if (linea.startsWith(clave))
-            return linea.mid(int(qstrlen(clave))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-// The peak of this process's resident memory starts again from what it holds now.
-bool ReiniciaPico() {
-    QFile picos(QStringLiteral("/proc/self/clear_refs"));
-    return picos.open(QIODevice::WriteOnly) && picos.write("5") == 1;
 }
 
 class Carga16Bits : public ::testing::Test {
@@ -233,8 +218,9 @@ TEST_F(Carga16Bits, EscaneoA3A600pppYMasAllaDelLimite) {
         // What an earlier picture left free in the heap goes back to the
         // system, so that the peak counts every page this one takes.
         ::malloc_trim(0);
-        ASSERT_TRUE(ReiniciaPico()) << "the peak of the resident memory cannot be reset";
-        const double residente = EstadoMiB("VmRSS:");
+        ASSERT_TRUE(ReiniciaPicoResidente(::getpid()))
+            << "the peak of the resident memory cannot be reset";
+        const double residente = ResidenteMb(::getpid());
         QElapsedTimer reloj;
         reloj.start();
         ResultadoCarga r;
@@ -243,7 +229,7 @@ TEST_F(Carga16Bits, EscaneoA3A600pppYMasAllaDelLimite) {
         } catch (const Exception& e) {
             r = ResultadoCarga(false, QString(e.Message)); // TIFF errors come as exceptions
         }
-        const double pico = EstadoMiB("VmHWM:") - residente;
+        const double pico = PicoResidenteMb(::getpid()) - residente;
         std::printf("%s: %.0f ms, peak %.1f MiB over %.1f MiB\n", c.nombre, double(reloj.elapsed()),
                     pico, residente);
 
