@@ -962,8 +962,7 @@ TEST(ArchivoProyecto, UnTextoQueNoEmpiezaComoProyectoNoEsUnProyecto) {
         for (const QByteArray& archivo : casos) {
             SCOPED_TRACE(archivo.toStdString());
             const LecturaProyecto r = LeeDescripcion(archivo);
-            ASSERT_TRUE(r.error);
-            EXPECT_EQ(*r.error, NoEsProyecto());
+            EXPECT_EQ(r.error, NoEsProyecto());
             EXPECT_EQ(r.proyecto, DescripcionProyecto{});
         }
     }
