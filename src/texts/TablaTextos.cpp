@@ -208,8 +208,8 @@ constexpr Par ListaES[] = {
     {196, u"El archivo %1 puede estar dañado: no se pudo guardar y tampoco se pudo devolverle su "
           u"contenido anterior."},
     // A file refused by the project reader.
-    {197, u"El archivo no es un proyecto: su primera línea con texto no es "
-          u"major_minor_version=, una sección [Impresora], [Imagen] o [Etiqueta_n] ni otra "
+    {197, u"El archivo no es un proyecto: su primera línea que no está en blanco no es "
+          u"major_minor_version=, ni una sección [Impresora], [Imagen] o [Etiqueta_n], ni otra "
           u"línea de la cabecera de un proyecto."},
 };
 
