@@ -87,8 +87,8 @@ template <typename F> void AplicaMostrandoErrores(TFFolimatic& v, F&& aplica) {
 // sets, so that the label uses what the edit shows: 64-bit first and last
 // values, 32-bit digits, increment, slant and number of sheets, picture sizes
 // up to a kilometre, positions up to the farthest that a project file reads
-// back (archivo::kMaximoPosicionMm). An empty text, or a lone minus
-// sign, is a number still being typed. Edits of texts take anything.
+// back (archivo::kMaximoPosicionMm), and finite. An empty text, or a lone
+// minus sign, is a number still being typed. Edits of texts take anything.
 bool TextoEnRango(const TFFolimatic& v, const QLineEdit* edit, const QString& texto) {
     if (texto.isEmpty() || texto == QStringLiteral("-"))
         return true;
@@ -103,14 +103,18 @@ bool TextoEnRango(const TFFolimatic& v, const QLineEdit* edit, const QString& te
         const std::optional<std::int32_t> mm = Entero32(texto);
         return mm && std::abs(*mm) <= LimiteTamanoMm;
     }
-    if (edit == v.Edit1 || edit == v.Edit2)
-        return std::abs(panel::NumeroDecimal(texto)) <= archivo::kMaximoPosicionMm;
+    if (edit == v.Edit1 || edit == v.Edit2) {
+        // A number too large for a double, an infinity or NaN is out of range.
+        const std::optional<double> mm = panel::NumeroDecimal(texto);
+        return mm && std::abs(*mm) <= archivo::kMaximoPosicionMm;
+    }
     return true;
 }
 
 // Holds an edit to TextoEnRango whatever changes its text: a typed key, a
 // paste (menu, shortcut, the edit's own menu), a dropped text. A text already
-// beyond the range, as a file may bring it, can still be shortened.
+// beyond the range, as a file may bring it, can still be shortened; a text
+// within it is never replaced by a shorter one beyond it (a paste over it).
 class RangoDelCampo : public QValidator {
 public:
     RangoDelCampo(const TFFolimatic& v, QLineEdit* edit)
@@ -122,7 +126,8 @@ public:
         // destructor, when it is a TFFolimatic no more: nothing to hold then.
         if (FFolimatic != &v_ || TextoEnRango(v_, edit_, texto))
             return Acceptable;
-        return texto.size() < previo_.size() ? Intermediate : Invalid;
+        return texto.size() < previo_.size() && !TextoEnRango(v_, edit_, previo_) ? Intermediate
+                                                                                  : Invalid;
     }
 
 private:
@@ -425,17 +430,21 @@ void MuestraManijas(TFFolimatic& v, const MyLabel* e) {
         v.pirulos->Muestra(e->x(), e->y(), e->width(), e->height());
 }
 
-// X and Y: the label moves, nothing is drawn again. True when the edit was one of them.
+// X and Y: the label moves, nothing is drawn again. True when the edit was one
+// of them. A text that reads as no finite number (which the edit refuses, but
+// an edit shortened from a longer text may still hold) leaves the label where
+// it is.
 bool AplicaPosicion(TFFolimatic& v, MyLabel* e, const QLineEdit* pendiente, const QString& texto) {
-    if (pendiente == v.Edit1) {
-        e->move(v.MmAPxX(AcotaPosicionMm(panel::NumeroDecimal(texto))), e->y());
+    if (pendiente != v.Edit1 && pendiente != v.Edit2)
+        return false;
+    const std::optional<double> mm = panel::NumeroDecimal(texto);
+    if (!mm)
         return true;
-    }
-    if (pendiente == v.Edit2) {
-        e->move(e->x(), v.MmAPxY(AcotaPosicionMm(panel::NumeroDecimal(texto))));
-        return true;
-    }
-    return false;
+    if (pendiente == v.Edit1)
+        e->move(v.MmAPxX(AcotaPosicionMm(*mm)), e->y());
+    else
+        e->move(e->x(), v.MmAPxY(AcotaPosicionMm(*mm)));
+    return true;
 }
 
 // Writes a sequential field of the pending edit into the label; true when it was one.

@@ -2,13 +2,49 @@
 // decimal, and the typed texts read back as numbers.
 #include "app/NumerosPanel.h"
 
+#include <QByteArray>
 #include <QLocale>
+#include <QStringView>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
+#include <system_error>
 
 namespace panel {
 
-double NumeroDecimal(const QString& texto) {
+namespace {
+// Whether `texto` holds, from `i` on, `palabra` in any case.
+bool EmpiezaPor(const QString& texto, int i, QLatin1StringView palabra) {
+    return QStringView(texto).mid(i).startsWith(palabra, Qt::CaseInsensitive);
+}
+
+// A decimal number read as the C library reads it in its "C" locale, whatever
+// the process's locale is: nullopt when it is too large for a double, 0 when
+// too small.
+std::optional<double> ConvierteDecimal(const QByteArray& ascii) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!c) {
+        double v = 0;
+        const char* inicio = ascii.constData() + (ascii.startsWith('+') ? 1 : 0);
+        if (std::from_chars(inicio, ascii.constData() + ascii.size(), v).ec != std::errc())
+            return std::nullopt;
+        return v;
+    }
+    errno = 0;
+    const double v = strtod_l(ascii.constData(), nullptr, c);
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (errno == ERANGE)
+        return 0.0;
+    return v;
+}
+} // namespace
+
+std::optional<double> NumeroDecimal(const QString& texto) {
     int i = 0;
     const int n = static_cast<int>(texto.size());
     while (i < n && texto[i].isSpace())
@@ -17,6 +53,10 @@ double NumeroDecimal(const QString& texto) {
     const auto digito = [&](int k) { return k < n && texto[k] >= u'0' && texto[k] <= u'9'; };
     if (i < n && (texto[i] == u'+' || texto[i] == u'-'))
         ++i;
+    // What the C library reads as an infinity or not a number.
+    if (EmpiezaPor(texto, i, QLatin1StringView("inf")) ||
+        EmpiezaPor(texto, i, QLatin1StringView("nan")))
+        return std::nullopt;
     int cifras = 0;
     while (digito(i)) {
         ++i;
@@ -30,7 +70,7 @@ double NumeroDecimal(const QString& texto) {
         }
     }
     if (cifras == 0)
-        return 0;
+        return 0.0;
     int fin = i;
     if (i < n && (texto[i] == u'e' || texto[i] == u'E')) {
         int j = i + 1;
@@ -42,13 +82,7 @@ double NumeroDecimal(const QString& texto) {
             fin = j;
         }
     }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(texto.mid(inicio, fin - inicio), &ok);
-    if (!std::isfinite(v))
-        return 0;
-    if (!ok && v != 0)
-        return 0;
-    return v;
+    return ConvierteDecimal(texto.mid(inicio, fin - inicio).toLatin1());
 }
 
 namespace {

@@ -9,8 +9,11 @@ namespace panel {
 
 // The longest leading text (after blanks) that reads as a decimal number with
 // '.' as the decimal point: sign, digits, fraction, exponent; whatever follows
-// is ignored. A text without a number, or one beyond the range of a double, gives 0.
-double NumeroDecimal(const QString& texto);
+// is ignored. A text without a number gives 0, one too small for a double 0
+// too. A reading that is no finite number gives nullopt: a number too large
+// for a double (1e999, -1e999, 400 digits) or an infinity or NaN as the C
+// library reads them ("inf", "-Infinity", "nan"), whatever follows them.
+std::optional<double> NumeroDecimal(const QString& texto);
 
 // A whole text as a 32-bit or 64-bit signed integer: leading blanks, a sign,
 // decimal digits or hexadecimal ones after "$" or "0x"; nothing may follow.

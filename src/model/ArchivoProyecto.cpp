@@ -188,12 +188,13 @@ public:
         : L(lineas), P(proyecto) {}
 
     void Lee() {
-        // A project holds a section line or the version line of the format.
-        // Keys alone prove nothing: a settings file or a desktop entry has
-        // "Width=", "Height=" and "Path=" too, and a note or a README may
-        // name a section or the version key in a sentence; none of them may
-        // be taken (and later overwritten) as a project.
-        if (!std::any_of(L.begin(), L.end(), LineaDeProyecto))
+        // A project starts as one: keys alone prove nothing (a settings file
+        // or a desktop entry has "Width=", "Height=" and "Path=" too), and a
+        // note, a README or a page that documents the format may show a
+        // section, the version line or a whole example anywhere below its
+        // first line; none of them may be taken (and later overwritten) as a
+        // project.
+        if (!EmpiezaComoProyecto(L))
             throw ErrorLectura{TextoIdioma(197)};
         const qsizetype n = qsizetype(L.size());
         qsizetype i = 0;
@@ -206,23 +207,52 @@ public:
     }
 
 private:
-    // A line that only a project file holds, blanks around it aside: a
-    // section line on its own, or one that starts with the version key.
-    static bool LineaDeProyecto(const QString& l) {
-        const QStringView t = SinBlancosAlrededor(l);
-        return t == kSeccionImpresora || t == kSeccionImagen || EsSeccionEtiqueta(t) ||
-               t.startsWith(kVersion);
+    // Whether the first line that is not blank, byte-order marks at the start
+    // of the text aside, is one that a project's header is made of: the
+    // version line (which the writer, and the Windows version, put first), a
+    // section line (a file without the version line starts at "[Impresora]")
+    // or a line that starts with a header key (a file that lost its first
+    // lines). Blank lines before it, and blanks after a section line, are an
+    // editor's. Only spaces and tabs are blanks here: a line of form feeds or
+    // vertical tabs is text, and so is a line that starts with a blank, as a
+    // Markdown page indents an example.
+    static bool EmpiezaComoProyecto(const std::vector<QString>& lineas) {
+        bool primera = true;
+        for (const QString& linea : lineas) {
+            QStringView l(linea);
+            if (primera) {
+                while (!l.isEmpty() && l.front().unicode() == 0xFEFF)
+                    l = l.sliced(1);
+                primera = false;
+            }
+            if (SoloBlancos(l))
+                continue;
+            return EsSeccion(SinBlancosAlFinal(l)) || EmpiezaPorClaveCabecera(l);
+        }
+        return false;
     }
-    // A line without the blanks at either end; a byte-order mark counts as
-    // one (an editor may leave a second one at the start of a file).
-    static QStringView SinBlancosAlrededor(QStringView l) {
-        const auto blanco = [](QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; };
-        qsizetype inicio = 0, fin = l.size();
-        while (inicio < fin && blanco(l[inicio]))
-            ++inicio;
-        while (fin > inicio && blanco(l[fin - 1]))
-            --fin;
-        return l.sliced(inicio, fin - inicio);
+    static bool EsBlancoDeLinea(QChar c) { return c.unicode() == u' ' || c.unicode() == u'\t'; }
+    static bool SoloBlancos(QStringView l) {
+        return std::all_of(l.begin(), l.end(), EsBlancoDeLinea);
+    }
+    static QStringView SinBlancosAlFinal(QStringView l) {
+        while (!l.isEmpty() && EsBlancoDeLinea(l.back()))
+            l.chop(1);
+        return l;
+    }
+    static bool EsSeccion(QStringView t) {
+        return t == kSeccionImpresora || t == kSeccionImagen || EsSeccionEtiqueta(t);
+    }
+    // A line that starts with a key of the header. "Path=" is left out: it is
+    // no name of this format's own, and settings files start with it too.
+    static bool EmpiezaPorClaveCabecera(QStringView l) {
+        static constexpr std::array<QLatin1StringView, 19> claves = {
+            kVersion,       kPrinterName, kOrientacion, kCodigoPapel, kPaperSize,
+            kPrintableArea, kPapermmx,    kPapermmy,    kPliegos,     kImprimirImagen,
+            kImgLeft,       kImgTop,      kImgWidth,    kImgHeight,   kBordeLeft,
+            kBordeTop,      kBordeRight,  kBordeBottom, kAjuste};
+        return std::any_of(claves.begin(), claves.end(),
+                           [l](QLatin1StringView clave) { return l.startsWith(clave); });
     }
     // "[Etiqueta_", a number and "]", as the writer puts a label's section.
     static bool EsSeccionEtiqueta(QStringView t) {

@@ -136,11 +136,15 @@ constexpr std::int32_t kMaximoPx = 16777215;
 
 // Reads the lines of a project file. Lines without a key are skipped, but a
 // file is refused before anything is read, with interface text 197 as the
-// error, unless one of its lines, without the blanks (and byte-order marks)
-// at its ends, is a section line ("[Impresora]", "[Imagen]", "[Etiqueta_"
-// with a number and "]") or starts with "major_minor_version=". A picture, a
-// settings file, an empty file, or a text that only names a section or the
-// version key within a sentence, is no project.
+// error, unless its first line that is not blank (empty, or only spaces and
+// tabs; byte-order marks at the start of the text aside) is, from its first
+// character, a section line ("[Impresora]", "[Imagen]", "[Etiqueta_" with a
+// number and "]"; spaces and tabs may follow it) or a header key line
+// ("major_minor_version=", "PrinterName=" ... "ajuste_predeterminado=", but
+// for "Path="). A picture, a settings file, an empty file, or a text that
+// shows a section, the version line or a whole project anywhere below a
+// first line of its own (notes, a README, an indented or fenced example) is
+// no project.
 LecturaProyecto LeeDescripcion(const std::vector<QString>& lineas);
 // Reads a whole project file's bytes.
 LecturaProyecto LeeDescripcion(const QByteArray& bytes);

@@ -180,6 +180,8 @@ TFPrint::TFPrint(QWidget* owner) : QDialog(owner), principal(qobject_cast<TFFoli
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { tocadas = true; });
 
     // From here on, every edit of the sheet count goes to the main window.
+    if (FFolimatic)
+        pliegosAlAbrir = FFolimatic->Edit10->text();
     connect(ENPliegos, &QLineEdit::textChanged, this, &TFPrint::ENPliegosChange);
 }
 
@@ -266,6 +268,17 @@ void TFPrint::BtnPrintClick() {
         return;
     }
     MuestraMensaje(this, TextoIdioma(157) + QStringLiteral("1-") + hojas, TextoIdioma(6));
+}
+
+void TFPrint::done(int resultado) {
+    // A count typed here stays in the main window when the dialog closes
+    // without printing, unless it is one that cannot be printed: the window
+    // would keep a count the user never meant (the last prefix of a number
+    // too large, or none at all), so it gets back the one it had.
+    if (resultado != QDialog::Accepted && FFolimatic && StrToIntDef(ENPliegos->text(), 0) <= 0 &&
+        FFolimatic->Edit10->text() != pliegosAlAbrir)
+        FFolimatic->Edit10->setText(pliegosAlAbrir);
+    QDialog::done(resultado);
 }
 
 bool TFPrint::eventFilter(QObject* objeto, QEvent* evento) {

@@ -3,7 +3,9 @@
 // the job, all sheets or a range of them, the number of copies of the run and
 // collation. It starts nothing itself: the Print command reads its controls
 // once it was confirmed. Every edit of its sheet count goes at once into the
-// main window's sheet count.
+// main window's sheet count; closed without printing while that count cannot
+// be printed (empty, 0, too large), the main window gets back the count it had
+// when the dialog opened.
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -53,6 +55,9 @@ public:
     QPushButton* BtnPrint = nullptr;
     QPushButton* BtnCancel = nullptr;
 
+    // Every way the dialog closes: Print, Cancel, Escape, the close box.
+    void done(int resultado) override;
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -62,7 +67,8 @@ private:
     bool AplicaCapacidades();
     QString impresoraCapacidades;
     QTimer* esperaCapacidades = nullptr;
-    bool tocadas = false; // the user set copies or collation
+    bool tocadas = false;   // the user set copies or collation
+    QString pliegosAlAbrir; // the main window's sheet count when the dialog opened
 };
 
 // A range text: "10-20" gives (10, 20), "7" (7, 7), "5-" (5, 0), "-5" (0, 5),

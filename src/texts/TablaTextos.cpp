@@ -208,8 +208,9 @@ constexpr Par ListaES[] = {
     {196, u"El archivo %1 puede estar dañado: no se pudo guardar y tampoco se pudo devolverle su "
           u"contenido anterior."},
     // A file refused by the project reader.
-    {197, u"El archivo no es un proyecto: ninguna de sus líneas es una sección [Impresora], "
-          u"[Imagen] o [Etiqueta_n] ni empieza por major_minor_version=."},
+    {197, u"El archivo no es un proyecto: su primera línea que no está en blanco no es "
+          u"major_minor_version=, ni una sección [Impresora], [Imagen] o [Etiqueta_n], ni otra "
+          u"línea de la cabecera de un proyecto."},
 };
 
 // English.
@@ -402,8 +403,9 @@ constexpr Par ListaEN[] = {
     {195, u"The print system closed the connection."},
     {196,
      u"The file %1 may be damaged: the save failed and its old content could not be put back."},
-    {197, u"The file is not a project: none of its lines is an [Impresora], [Imagen] or "
-          u"[Etiqueta_n] section or begins with major_minor_version=."},
+    {197, u"The file is not a project: its first line that is not blank is not "
+          u"major_minor_version=, an [Impresora], [Imagen] or [Etiqueta_n] section, or another "
+          u"line of a project's header."},
 };
 
 // French.
@@ -595,8 +597,9 @@ constexpr Par ListaFR[] = {
     {195, u"Le système d’impression a fermé la connexion."},
     {196, u"Le fichier %1 est peut-être endommagé : l’enregistrement a échoué et son ancien "
           u"contenu n’a pas pu être rétabli."},
-    {197, u"Le fichier n’est pas un projet : aucune de ses lignes n’est une section [Impresora], "
-          u"[Imagen] ou [Etiqueta_n] ni ne commence par major_minor_version=."},
+    {197, u"Le fichier n’est pas un projet : sa première ligne non vide n’est ni "
+          u"major_minor_version=, ni une section [Impresora], [Imagen] ou [Etiqueta_n], ni une "
+          u"autre ligne de l’en-tête d’un projet."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -50,12 +51,30 @@ TEST(TextosDelPanel, NumeroDecimalTomaElNumeroDelPrincipio) {
         double valor;
     } casos[] = {
         {"12.5", 12.5},     {"12.5mm", 12.5}, {"abc", 0},    {"12,5", 12},    {"  -3e1x", -30},
-        {"1e999", 0},       {".", 0},         {"-.5", -0.5}, {"5.", 5},       {"1e", 1},
+        {"1e308", 1e308},   {".", 0},         {"-.5", -0.5}, {"5.", 5},       {"1e", 1},
         {"1e+", 1},         {"+7", 7},        {"", 0},       {"0x10", 0},     {"-", 0},
         {"2.5E-1mm", 0.25}, {"\t 8", 8},      {"1e-400", 0}, {"007.10", 7.1}, {"9..9", 9},
+        {"i", 0},           {"-na", 0},       {"e5", 0},
     };
-    for (const auto& c : casos)
-        EXPECT_DOUBLE_EQ(panel::NumeroDecimal(QString::fromUtf8(c.texto)), c.valor) << c.texto;
+    for (const auto& c : casos) {
+        const std::optional<double> v = panel::NumeroDecimal(QString::fromUtf8(c.texto));
+        ASSERT_TRUE(v) << c.texto;
+        EXPECT_DOUBLE_EQ(*v, c.valor) << c.texto;
+    }
+}
+
+// A reading that is no finite number has no value: neither 0 nor the largest
+// double, so that a field refuses it as out of its range.
+TEST(TextosDelPanel, UnaLecturaNoFinitaNoEsUnNumero) {
+    const QString cuatrocientas = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+    for (const QString& texto :
+         {QStringLiteral("1e999"), QStringLiteral("-1e999"), QStringLiteral(" +1.5E+309mm"),
+          QStringLiteral("1e99999999999999999999"), cuatrocientas,
+          QStringLiteral("-") + cuatrocientas, QStringLiteral("inf"), QStringLiteral("-INF"),
+          QStringLiteral("Infinity"), QStringLiteral("+infinity5"), QStringLiteral("nan"),
+          QStringLiteral(" -NaN(0x1)"), QStringLiteral("nanometros")}) {
+        EXPECT_FALSE(panel::NumeroDecimal(texto)) << texto.toStdString();
+    }
 }
 
 TEST(TextosDelPanel, EnterosComoLosLeeElPanel) {
@@ -389,7 +408,7 @@ TEST_F(Panel, XPegadaSeLeeHastaDondeHayNumero) {
     const struct {
         const char* texto;
         double mm;
-    } casos[] = {{"12.5mm", 12.5}, {"abc", 0}, {"12,5", 12}, {"-3", -3}, {"1e999", 0}};
+    } casos[] = {{"12.5mm", 12.5}, {"abc", 0}, {"12,5", 12}, {"-3", -3}, {"1e-999", 0}};
     for (const auto& c : casos) {
         e->move(100, 100);
         Pega(v.Edit1, QString::fromLatin1(c.texto));
@@ -799,6 +818,98 @@ TEST_F(Panel, UnNumeroPegadoFueraDeRangoSeRechaza) {
             QTest::keyClick(edit, Qt::Key_Return);
             EXPECT_EQ(c.campo(), 5);
         }
+    }
+}
+
+// A pasted number too large for a double, or a text that reads as an infinity
+// or NaN, is refused in X and Y as any number out of their range, whichever
+// way it is pasted (Ctrl+V, the Edit menu, the edit's own context menu):
+// the edit keeps its text, Enter leaves the label where it was, and the
+// project saves the same position. Pasted over a longer text, which the edit
+// takes as a text being shortened, it still leaves the label where it was.
+TEST_F(Panel, UnNumeroQueNoCabeEnUnDobleNoMueveLaEtiqueta) {
+    auto& v = ventana();
+    QApplication::setActiveWindow(&v);
+    QTemporaryDir carpeta;
+    const QString cuatrocientas = QStringLiteral("1") + QString(400, QLatin1Char('0'));
+    const QString pegados[] = {
+        QStringLiteral("1e999"),
+        QStringLiteral("-1e999"),
+        QStringLiteral("1E+400mm"),
+        cuatrocientas,
+        QStringLiteral("-") + cuatrocientas,
+        QStringLiteral("inf"),
+        QStringLiteral("-Infinity"),
+        QStringLiteral("nan"),
+    };
+    const struct {
+        const char* nombre;
+        std::function<void(QLineEdit*)> pega;
+    } vias[] = {
+        {"Ctrl+V", [](QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); }},
+        {"menú Edición", [&v](QLineEdit*) { v.Pegar1->trigger(); }},
+        {"menú del edit",
+         [](QLineEdit* edit) {
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    edit->mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(edit, &menu);
+             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(popup, nullptr);
+             // The edit's own Paste item, by its text in the language of the window.
+             const QString texto = QCoreApplication::translate("QLineEdit", "&Paste");
+             QAction* pegar = nullptr;
+             for (QAction* a : popup->actions())
+                 if (a->text().startsWith(texto))
+                     pegar = a;
+             ASSERT_NE(pegar, nullptr);
+             ASSERT_TRUE(pegar->isEnabled());
+             pegar->trigger();
+             popup->close();
+         }},
+    };
+    for (const int tipo : {etNumero, etCode39, etImagenVariable}) {
+        MyLabel* e = Coloca(tipo, QPoint(120, 140));
+        const QPoint donde = e->pos();
+        v.rutaProyecto = carpeta.filePath(QStringLiteral("posicion.fmc"));
+        ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+        QFile guardado(v.rutaProyecto);
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        const QByteArray antes = guardado.readAll();
+        guardado.close();
+        for (QLineEdit* edit : {v.Edit1, v.Edit2}) {
+            for (const auto& via : vias) {
+                for (const QString& pegado : pegados) {
+                    SCOPED_TRACE(std::to_string(tipo) + " " + edit->objectName().toStdString() +
+                                 " " + via.nombre + " " + pegado.left(20).toStdString());
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    edit->selectAll();
+                    const QString previo = edit->text();
+                    ASSERT_FALSE(previo.isEmpty());
+                    QGuiApplication::clipboard()->setText(pegado);
+                    via.pega(edit);
+                    EXPECT_EQ(edit->text(), previo);
+                    EXPECT_EQ(e->pos(), donde);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    EXPECT_EQ(e->pos(), donde);
+                }
+                // Over a longer text.
+                SCOPED_TRACE(std::string("sobre un texto largo, ") + via.nombre);
+                edit->setText(QStringLiteral("1234567890123"));
+                QTest::mouseClick(edit, Qt::LeftButton);
+                edit->selectAll();
+                QGuiApplication::clipboard()->setText(QStringLiteral("1e999"));
+                via.pega(edit);
+                QTest::keyClick(edit, Qt::Key_Return);
+                EXPECT_EQ(e->pos(), donde);
+                v.MuestraPosicion(e);
+            }
+        }
+        v.MarcaModificado();
+        ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(guardado.readAll(), antes);
+        guardado.close();
+        v.Eliminar_etiqueta->trigger();
     }
 }
 

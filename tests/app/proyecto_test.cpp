@@ -17,6 +17,7 @@
 #include "texts/Textos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -576,6 +577,107 @@ TEST_F(Proyecto, UnTextoQueNombraUnaSeccionSeRechazaYNoSeSobrescribe) {
     EXPECT_NE(mensajes[0], mensajes[2]);
     EXPECT_NE(mensajes[2], mensajes[4]);
     EXPECT_NE(mensajes[0], mensajes[4]);
+}
+
+// A page or a note whose first line that is not blank is no project's line is
+// refused, whatever project it shows below: an indented or fenced example, a
+// tab-indented section, an indented version line, a reference-style link
+// named like a section, form-feed or vertical-tab padding. The window that
+// refused it is the new untitled project: a sheet count typed and Ctrl+S ask
+// for a name (refused here), and the file stays byte for byte what it was.
+TEST_F(Proyecto, UnaPaginaQueMuestraUnProyectoNoSeAbreNiSeSobrescribe) {
+    auto& v = ventana();
+    const struct {
+        const char* nombre;
+        QByteArray texto;
+    } paginas[] = {
+        {"code.md", QByteArray("# How a project looks\n\n    [Impresora]\n    PrinterName=PDF\n\n"
+                               "More text.\n")},
+        {"etiqueta.md", QByteArray("Labels:\n\n\t[Etiqueta_3]\n\tType=0\n\tTexto=A\n")},
+        {"version.md", QByteArray("  major_minor_version=2_5\n[Impresora]\nn_pliegos=9\n")},
+        {"cerca.md", QByteArray("```\n[Impresora]\nPrinterName=PDF\nn_pliegos=9\n```\n")},
+        {"fondo.md",
+         QByteArray("Cómo poner un fondo\r\n\r\nVéase la figura:\r\n\r\n[Imagen]\r\n\r\n"
+                    "[Imagen]: fondo.png\r\n")},
+        {"salto.fmc", QByteArray("\f[Impresora]\f\nPrinterName=PDF\nn_pliegos=9\n")},
+        {"tabulador.fmc", QByteArray("\xEF\xBB\xBF\v\n[Etiqueta_0]\n\v\nType=0\nTexto=A\n")},
+    };
+    QApplication::setActiveWindow(&v);
+    for (const std::int32_t idioma : {0, 1, 2}) {
+        EligeIdioma(idioma);
+        for (const auto& p : paginas) {
+            SCOPED_TRACE(std::string(p.nombre) + " " + std::to_string(idioma));
+            const QString ruta = Escribe(QString::fromLatin1(p.nombre), p.texto);
+            guion().mostrados.clear();
+            v.AbreProyecto(ruta);
+            const auto simples = Simples();
+            ASSERT_EQ(simples.size(), 1u);
+            EXPECT_EQ(simples[0].texto, TextoIdioma(98) + TextoIdioma(197));
+            EsProyectoNuevo();
+            EXPECT_EQ(Lee(ruta), p.texto);
+
+            v.Edit10->setFocus();
+            v.Edit10->selectAll();
+            QTest::keyClicks(v.Edit10, QStringLiteral("5"));
+            ASSERT_EQ(v.n_pliegos, 5u);
+            guion().archivosGuardar = {QString()};
+            QTest::keyClick(v.Edit10, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(guion().DeTipo(DialogoMostrado::Guardar).size(), 1u);
+            EXPECT_EQ(Lee(ruta), p.texto);
+            v.Guardar1->setEnabled(false);
+        }
+    }
+}
+
+// What the writer and the Windows version write, and what an editor leaves of
+// it, opens with no message: the fixtures with and without the byte-order
+// mark, with CR LF line ends, with blank lines first and around the header's
+// sections; and Ctrl+S then saves it back in the writer's form.
+TEST_F(Proyecto, LasFormasDeUnProyectoGuardadoSeAbren) {
+    auto& v = ventana();
+    const QDir datos(QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto"));
+    const QStringList fixtures = datos.entryList({QStringLiteral("*.fmc")}, QDir::Files);
+    ASSERT_FALSE(fixtures.isEmpty());
+    QApplication::setActiveWindow(&v);
+    for (const QString& nombre : fixtures) {
+        const QByteArray bytes = Lee(datos.filePath(nombre));
+        const QByteArray sinMarca = bytes.mid(3);
+        const QByteArray marca = bytes.left(3);
+        ASSERT_EQ(marca, QByteArray("\xEF\xBB\xBF"));
+        const QByteArray formas[] = {
+            bytes,
+            QString::fromUtf8(sinMarca).toLatin1(),
+            marca + QByteArray(sinMarca).replace("\n", "\r\n"),
+            marca + "\r\n \t\r\n\n" + sinMarca,
+            marca + QByteArray(sinMarca)
+                        .replace("[Impresora]\n", "\n[Impresora]\n\n")
+                        .replace("[Imagen]\n", "\n\n[Imagen]  \n\n"),
+        };
+        // The form that the writer gives it, from the window.
+        v.AbreProyecto(datos.filePath(nombre));
+        const std::size_t etiquetas = v.label_vector.size();
+        ASSERT_GT(etiquetas, 0u);
+        v.rutaProyecto = Ruta(QStringLiteral("referencia.fmc"));
+        v.MarcaModificado();
+        v.GuardaProyecto();
+        const QByteArray escrito = Lee(v.rutaProyecto);
+        int n = 0;
+        for (const QByteArray& forma : formas) {
+            SCOPED_TRACE(nombre.toStdString() + " " + std::to_string(n));
+            const QString ruta = Escribe(QStringLiteral("forma%1.fmc").arg(++n), forma);
+            guion().mostrados.clear();
+            v.AbreProyecto(ruta);
+            EXPECT_TRUE(guion().mostrados.empty());
+            EXPECT_EQ(v.rutaProyecto, ruta);
+            EXPECT_EQ(v.windowTitle(),
+                      TextoIdioma(88) + QStringLiteral(" - ") + QFileInfo(ruta).completeBaseName());
+            EXPECT_EQ(v.label_vector.size(), etiquetas);
+            v.MarcaModificado();
+            QTest::keyClick(v.Edit10, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(v.Modificado());
+            EXPECT_EQ(Lee(ruta), escrito);
+        }
+    }
 }
 
 // A project is never refused because one label cannot be drawn: a first

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -874,46 +875,172 @@ const QByteArray kAjustesIni("[General]\r\nWidth=800\r\nHeight=600\r\nPath=/home
 const QByteArray kEntradaEscritorio("[Desktop Entry]\nType=Application\nName=Visor\n"
                                     "Exec=visor %f\nPath=/opt/visor\nTexto=hola\n");
 
-TEST(ArchivoProyecto, SoloUnaSeccionOLaVersionHacenUnProyecto) {
-    const struct {
-        QByteArray archivo;
-        bool proyecto;
-    } casos[] = {
-        {Archivo({"major_minor_version=0"}), true},
-        {Archivo({" \tmajor_minor_version=405 yy"}), true},
-        {Archivo({"[Impresora]"}), true},
-        {Archivo({"hola", " [Imagen]\t", "adiós"}, false), true},
-        {Archivo({"[Etiqueta_0]"}), true},
-        {QByteArray("\xFF\xFE[\0I\0m\0a\0g\0e\0n\0]\0", 18), true},
-        // A section line as Windows may leave it: CR LF line ends, blanks or
-        // a no-break space around it, a byte-order mark doubled at the start,
-        // UTF-16 either way, old Mac line ends.
-        {QByteArray("hola\r\n  [Etiqueta_12]  \r\nadiós\r\n"), true},
-        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Impresora]\r\nPrinterName=PDF\r\n"), true},
-        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFmajor_minor_version=1002\r\n"), true},
-        {QByteArray("\xA0[Imagen]\xA0\r\n"), true},
-        {QByteArray("\xFF\xFE \0[\0E\0t\0i\0q\0u\0e\0t\0a\0_\0003\0]\0\r\0\n\0", 32), true},
-        {QByteArray("\xFE\xFF\0[\0I\0m\0p\0r\0e\0s\0o\0r\0a\0]\0\r\0\n", 28), true},
-        {QByteArray("Path=\r[Etiqueta_0]\rType=0\r"), true},
-        {QByteArray("\tmajor_minor_version=302\r\n"), true},
-        // Keys of the format alone are no project.
-        {Archivo({"Path="}), false},
-        {Archivo({"PrintableArea="}), false},
-        {Archivo({"hola", "n_pliegos=3", "adiós"}, false), false},
-        {Archivo({"[Impresoras]", "x[Imagen]", "major_minor_version"}), false},
-        {Archivo({"xx major_minor_version=405 yy"}), false},
-        {kAjustesIni, false},
-        {kEntradaEscritorio, false},
+// Every file the writer or the Windows version writes, and what an editor
+// leaves of one, opens: the version line or a section first (a byte-order
+// mark, doubled or not, UTF-16 either way, CR LF or CR line ends), or a
+// header key line first.
+TEST(ArchivoProyecto, LaPrimeraLineaDeUnProyectoLoHaceProyecto) {
+    const QByteArray casos[] = {
+        Archivo({"major_minor_version=0"}),
+        Archivo({"major_minor_version=2_5"}),
+        Archivo({"[Impresora]"}),
+        Archivo({"[Imagen] \t", "hola"}, false),
+        Archivo({"[Etiqueta_0]"}),
+        QByteArray("\xFF\xFE[\0I\0m\0a\0g\0e\0n\0]\0", 18),
+        QByteArray("\r\n  \r\n\t\r\n[Etiqueta_12]  \r\nadiós\r\n"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Impresora]\r\nPrinterName=PDF\r\n"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFmajor_minor_version=1002\r\n"),
+        QByteArray("\xFF\xFE\r\0\n\0[\0E\0t\0i\0q\0u\0e\0t\0a\0_\0003\0]\0\r\0\n\0", 34),
+        QByteArray("\xFE\xFF\0[\0I\0m\0p\0r\0e\0s\0o\0r\0a\0]\0\r\0\n", 28),
+        QByteArray("\r\r[Etiqueta_0]\rType=0\r"),
+        // A file that lost its first lines.
+        Archivo({"PrinterName=PDF", "dmOrientation=1"}),
+        Archivo({"PrintableArea="}),
+        QByteArray("n_pliegos=9\n[Etiqueta_0]\nType=4"),
+        Archivo({"ajuste_predeterminado=1", "[Etiqueta_0]", "Type=0", "Texto=A"}, false),
     };
-    for (const auto& c : casos) {
-        const LecturaProyecto r = LeeDescripcion(c.archivo);
-        if (c.proyecto) {
-            EXPECT_FALSE(r.error) << c.archivo.toStdString() << " " << r.error->toStdString();
-        } else {
-            ASSERT_TRUE(r.error) << c.archivo.toStdString();
-            EXPECT_EQ(*r.error, NoEsProyecto()) << c.archivo.toStdString();
-            // Nothing of it is taken.
-            EXPECT_EQ(r.proyecto, DescripcionProyecto{}) << c.archivo.toStdString();
+    for (const QByteArray& archivo : casos) {
+        const LecturaProyecto r = LeeDescripcion(archivo);
+        EXPECT_NE(r.error, NoEsProyecto()) << archivo.toStdString();
+    }
+}
+
+// A file is a project only when its first line that is not blank (empty, or
+// spaces and tabs) is one: a page that documents the format, notes, settings
+// files. Nothing of such a file is taken.
+TEST(ArchivoProyecto, UnTextoQueNoEmpiezaComoProyectoNoEsUnProyecto) {
+    const QByteArray casos[] = {
+        // A Markdown page with an indented example.
+        QByteArray("# How a project looks\n\n    [Impresora]\n    PrinterName=Office\n\n"
+                   "More text.\n"),
+        QByteArray("    [Impresora]\n    PrinterName=Office\n    n_pliegos=5\n"),
+        // A tab-indented label section, first or after a title.
+        QByteArray("\t[Etiqueta_3]\n\tType=0\n\tTexto=A\n"),
+        QByteArray("Labels\n\n\t[Etiqueta_3]\n\tType=0\n\tTexto=A\n"),
+        // An indented version line.
+        QByteArray("  major_minor_version=2_5\n[Impresora]\n"),
+        QByteArray("\tmajor_minor_version=302\r\n"),
+        QByteArray("\xEF\xBB\xBF \tmajor_minor_version=405 yy\n"),
+        // A flush-left section inside a fence: the fence comes first.
+        QByteArray("```\n[Impresora]\nPrinterName=Office\nn_pliegos=5\n```\n"),
+        QByteArray("\xEF\xBB\xBF\r\n```ini\r\n[Etiqueta_0]\r\nType=0\r\nTexto=A\r\n```\r\n"),
+        // A Spanish page whose line [Imagen] is a reference-style link.
+        QByteArray("Cómo poner un fondo\n===================\n\nVéase la figura:\n\n[Imagen]\n\n"
+                   "[Imagen]: fondo.png \"El fondo\"\n"),
+        QByteArray("[Imagen]: https://ejemplo.org/fondo.png\n\n[Imagen]\n"),
+        // Form-feed or vertical-tab padding around a section line.
+        QByteArray("\f[Impresora]\f\nPrinterName=Office\nn_pliegos=5\n"),
+        QByteArray("\f\n[Impresora]\n\f\nPrinterName=Office\n"),
+        QByteArray("\v\n[Etiqueta_0]\nType=0\nTexto=A\n"),
+        QByteArray("[Imagen]\v\nPath=/tmp/x.png\n"),
+        QByteArray("\xFF\xFE\f\0[\0I\0m\0a\0g\0e\0n\0]\0", 20),
+        // A no-break space or another blank before the section.
+        QByteArray("\xA0[Imagen]\xA0\r\n"),
+        QByteArray("\xFF\xFE \0[\0E\0t\0i\0q\0u\0e\0t\0a\0_\0003\0]\0\r\0\n\0", 32),
+        QByteArray("\xEF\xBB\xBF\xE3\x80\x80[Impresora]\n"),
+        // Text first, a project's lines below it.
+        Archivo({"hola", " [Imagen]\t", "adiós"}, false),
+        QByteArray("hola\r\n  [Etiqueta_12]  \r\nadiós\r\n"),
+        Archivo({"Notes", "major_minor_version=1002", "[Impresora]", "PrinterName=PDF"}),
+        // Keys of the format alone, or one that settings files share.
+        Archivo({"Path="}),
+        Archivo({"Path=/home/ana/fotos", "[Impresora]"}),
+        Archivo({"hola", "n_pliegos=3", "adiós"}, false),
+        Archivo({"Width=800", "Height=600", "[Etiqueta_0]"}),
+        Archivo({"[Impresoras]", "x[Imagen]", "major_minor_version"}),
+        Archivo({"xx major_minor_version=405 yy"}),
+        kAjustesIni,
+        kEntradaEscritorio,
+        QByteArray(),
+        QByteArray("\xEF\xBB\xBF\r\n \t\r\n"),
+    };
+    const struct Idioma {
+        ~Idioma() { IdiomaActual = 0; }
+    } restaura;
+    for (const std::int32_t idioma : {0, 1, 2}) {
+        IdiomaActual = idioma;
+        for (const QByteArray& archivo : casos) {
+            SCOPED_TRACE(archivo.toStdString());
+            const LecturaProyecto r = LeeDescripcion(archivo);
+            EXPECT_EQ(r.error, NoEsProyecto());
+            EXPECT_EQ(r.proyecto, DescripcionProyecto{});
+        }
+    }
+}
+
+// Every fixture, as the writer and Windows leave it and as an editor may save
+// it again, reads the same: without its byte-order mark, with CR LF or CR
+// line ends, in UTF-16, with blank lines before it and around its header's
+// sections, with blanks after a section line.
+TEST(ArchivoProyecto, LasFormasDeUnProyectoGuardadoSeLeenIgual) {
+    const QDir datos(QStringLiteral(FOLIMATIC_TEST_DATA "/proyecto"));
+    const QStringList fixtures = datos.entryList({QStringLiteral("*.fmc")}, QDir::Files);
+    ASSERT_FALSE(fixtures.isEmpty());
+    const auto utf16 = [](const QString& texto, bool little) {
+        QByteArray b = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : texto) {
+            const char alto = char(c.unicode() >> 8), bajo = char(c.unicode() & 0xFF);
+            b += little ? bajo : alto;
+            b += little ? alto : bajo;
+        }
+        return b;
+    };
+    for (const QString& nombre : fixtures) {
+        SCOPED_TRACE(nombre.toStdString());
+        const QByteArray bytes = Lee(datos.filePath(nombre));
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        const LecturaProyecto original = LeeDescripcion(bytes);
+        ASSERT_FALSE(original.error) << original.error->toStdString();
+        ASSERT_FALSE(original.proyecto.etiquetas.empty());
+        const QString texto = DecodificaTexto(bytes);
+        // Without a mark the file is read as Windows-1252: the fixtures' own
+        // characters are all Latin-1 outside 0x80 to 0x9F, the same there.
+        ASSERT_TRUE(std::all_of(texto.begin(), texto.end(), [](QChar c) {
+            return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        }));
+        QString rodeadas;
+        for (const QString& l : DivideLineas(texto)) {
+            if (l == QStringLiteral("[Impresora]") || l == QStringLiteral("[Imagen]"))
+                rodeadas += QStringLiteral("\n \n") + l + QStringLiteral(" \t\n\t\n");
+            else if (l.startsWith(QStringLiteral("[Etiqueta_")))
+                rodeadas += QStringLiteral("\n") + l + QStringLiteral("  \n");
+            else
+                rodeadas += l + QStringLiteral("\n");
+        }
+        const QByteArray conMarca("\xEF\xBB\xBF");
+        const struct {
+            const char* forma;
+            QByteArray bytes;
+        } formas[] = {
+            {"sin marca", texto.toLatin1()},
+            {"CR LF", conMarca + QString(texto).replace(u'\n', QStringLiteral("\r\n")).toUtf8()},
+            {"CR LF sin marca", QString(texto).replace(u'\n', QStringLiteral("\r\n")).toLatin1()},
+            {"CR", conMarca + QString(texto).replace(u'\n', u'\r').toUtf8()},
+            {"UTF-16 LE", utf16(texto, true)},
+            {"UTF-16 BE", utf16(texto, false)},
+            {"líneas en blanco antes", conMarca + "\n\r\n \t\n" + texto.toUtf8()},
+            {"líneas en blanco antes, sin marca", "\r\n\r\n" + texto.toLatin1()},
+            {"marca doble", conMarca + conMarca + texto.toUtf8()},
+            {"secciones rodeadas de blancos", conMarca + rodeadas.toUtf8()},
+        };
+        for (const auto& f : formas) {
+            SCOPED_TRACE(f.forma);
+            const LecturaProyecto r = LeeDescripcion(f.bytes);
+            ASSERT_FALSE(r.error) << r.error->toStdString();
+            EXPECT_EQ(r.proyecto, original.proyecto);
+        }
+        // Older versions: no version line, the file starting at its first
+        // section; and a file that starts at a header key.
+        const qsizetype impresora = texto.indexOf(QStringLiteral("[Impresora]"));
+        const qsizetype printer = texto.indexOf(QStringLiteral("PrinterName="));
+        ASSERT_GT(impresora, 0);
+        for (const QString& resto : {texto.mid(impresora), texto.mid(printer)}) {
+            const LecturaProyecto r = LeeDescripcion(conMarca + resto.toUtf8());
+            ASSERT_FALSE(r.error) << r.error->toStdString();
+            EXPECT_EQ(r.proyecto.cabecera.version, 0);
+            EXPECT_EQ(r.proyecto.cabecera.impresoras, original.proyecto.cabecera.impresoras);
+            EXPECT_EQ(r.proyecto.cabecera.nPliegos, original.proyecto.cabecera.nPliegos);
+            EXPECT_EQ(r.proyecto.etiquetas.size(), original.proyecto.etiquetas.size());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "texts/Textos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
@@ -18,8 +19,10 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -152,8 +155,8 @@ TEST_F(DialogoImpresion, UnaCantidadDemasiadoGrandeLoDiceConSuRango) {
 
 // The main window takes from the dialog only a sheet count that its own field
 // takes typed. One beyond that, pasted into the dialog, is refused by Print;
-// closed with Escape, the dialog leaves the window with the last valid count,
-// which it shows and saves.
+// closed with Escape, the dialog gives the window back the count it had when
+// it opened, which it shows and saves.
 TEST_F(DialogoImpresion, UnaCantidadFueraDeRangoNoLlegaALaVentana) {
     auto& v = ventana();
     const QString maximo = QString::number(std::numeric_limits<std::int32_t>::max());
@@ -184,8 +187,8 @@ TEST_F(DialogoImpresion, UnaCantidadFueraDeRangoNoLlegaALaVentana) {
     ASSERT_TRUE(visto);
     ASSERT_EQ(vistos.size(), 1u);
     EXPECT_EQ(vistos[0].texto, TextoIdioma(193).arg(QStringLiteral("1"), maximo));
-    EXPECT_EQ(v.Edit10->text(), QStringLiteral("25"));
-    EXPECT_EQ(v.n_pliegos, 25u);
+    EXPECT_EQ(v.Edit10->text(), QStringLiteral("10"));
+    EXPECT_EQ(v.n_pliegos, 10u);
 
     QTemporaryDir carpeta;
     v.rutaProyecto = carpeta.filePath(QStringLiteral("pliegos.fmc"));
@@ -193,7 +196,7 @@ TEST_F(DialogoImpresion, UnaCantidadFueraDeRangoNoLlegaALaVentana) {
     v.Guardar1->trigger();
     QFile guardado(v.rutaProyecto);
     ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(guardado.readAll().contains("\nn_pliegos=25\n"));
+    EXPECT_TRUE(guardado.readAll().contains("\nn_pliegos=10\n"));
 
     // At the edge of the range: the largest count is taken, the next is not.
     TFPrint d(&v);
@@ -205,6 +208,91 @@ TEST_F(DialogoImpresion, UnaCantidadFueraDeRangoNoLlegaALaVentana) {
     EXPECT_EQ(v.n_pliegos, 2147483647u);
     d.ENPliegos->setText(QStringLiteral("7"));
     EXPECT_EQ(v.Edit10->text(), QStringLiteral("7"));
+}
+
+// Closed without printing (Cancel, Escape, the close box) with a sheet count
+// that cannot be printed (none, 0, beyond 32 bits), the dialog gives the main
+// window back the count it had when it opened; a count that can be printed
+// stays, as typed. What the window then shows is what Ctrl+S saves.
+TEST_F(DialogoImpresion, CerrarSinImprimirDevuelveLaCantidadQueNoSePuedeImprimir) {
+    auto& v = ventana();
+    QTemporaryDir carpeta;
+    using Accion = std::function<void(TFPrint&)>;
+    const auto escribe = [](const char* cifras) {
+        return [cifras](TFPrint& d) {
+            d.ENPliegos->setFocus();
+            d.ENPliegos->selectAll();
+            QTest::keyClicks(d.ENPliegos, QString::fromLatin1(cifras));
+        };
+    };
+    const auto borra = [](TFPrint& d) {
+        d.ENPliegos->setFocus();
+        QTest::keyClick(d.ENPliegos, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(d.ENPliegos, Qt::Key_Backspace);
+    };
+    const auto imprime = [](TFPrint& d) { d.BtnPrint->click(); };
+    const Accion cancela = [](TFPrint& d) { d.BtnCancel->click(); };
+    const Accion escape = [](TFPrint& d) { QTest::keyClick(d.ENPliegos, Qt::Key_Escape); };
+    const Accion cierra = [](TFPrint& d) {
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.close();
+    };
+    const struct {
+        const char* nombre;
+        std::vector<Accion> acciones; // in the dialog, the last one closes it
+        const char* queda;            // the window's count after
+        int mensajes;                 // messages shown by Print
+    } casos[] = {
+        {"2147483648, Imprimir, Escape", {escribe("2147483648"), imprime, escape}, "500", 1},
+        {"borrada, Cancelar", {borra, cancela}, "500", 0},
+        {"borrada, cierre", {borra, cierra}, "500", 0},
+        {"0, Escape", {escribe("0"), escape}, "500", 0},
+        {"000, cierre", {escribe("000"), cierra}, "500", 0},
+        {"25 y luego borrada, Cancelar", {escribe("25"), borra, cancela}, "500", 0},
+        {"99999999999999999999, Cancelar", {escribe("99999999999999999999"), cancela}, "500", 0},
+        {"25, Cancelar", {escribe("25"), cancela}, "25", 0},
+        {"2147483647, Escape", {escribe("2147483647"), escape}, "2147483647", 0},
+        {"0 y luego 7, cierre", {escribe("0"), escribe("7"), cierra}, "7", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // A project of 500 sheets, saved.
+        v.Edit10->setText(QStringLiteral("500"));
+        v.rutaProyecto = carpeta.filePath(QStringLiteral("pliegos.fmc"));
+        v.MarcaModificado();
+        ASSERT_EQ(v.GuardaProyecto(), plataforma::idYes);
+
+        std::vector<MensajeVisto> vistos;
+        bool visto = false;
+        guion().respuestasModal.push_back([&](QDialog& forma) {
+            auto& d = dynamic_cast<TFPrint&>(forma);
+            visto = true;
+            for (const Accion& a : c.acciones)
+                a(d);
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_TRUE(d.isHidden());
+            return d.result();
+        });
+        for (int i = 0; i < c.mensajes; ++i)
+            guion().respuestasModal.push_back(Lee(vistos));
+        QApplication::setActiveWindow(&v); // the dialog shown before was active
+        QTest::keyClick(&v, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(visto);
+        EXPECT_EQ(vistos.size(), std::size_t(c.mensajes));
+        EXPECT_TRUE(guion().respuestasModal.empty());
+        guion().respuestasModal.clear();
+        EXPECT_EQ(v.Edit10->text(), QString::fromLatin1(c.queda));
+        EXPECT_EQ(v.n_pliegos, QString::fromLatin1(c.queda).toULongLong());
+
+        v.MarcaModificado();
+        QApplication::setActiveWindow(&v);
+        QTest::keyClick(&v, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(v.Modificado());
+        QFile guardado(v.rutaProyecto);
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(guardado.readAll().contains(QByteArray("\nn_pliegos=") + c.queda + "\n"));
+    }
 }
 
 TEST_F(DialogoImpresion, SinCantidadElBotonSigueActivoYAvisa) {
