@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -345,7 +346,9 @@ TEST_F(EdicionDuranteImpresion, LasOrdenesQueEditanNoCambianLoQueSeImprime) {
             igual = igual && Proyecto() == antes;
         });
         EXPECT_TRUE(igual);
-        Espera(100); // a picture or project to be loaded from the message loop would be by now
+        // A picture or project to be loaded from the message loop has been.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !v.timerDiferido || !v.timerDiferido->isActive(); }, 10000));
         EsperaPaginasEnteras();
         EXPECT_EQ(v.label_vector, (std::vector<MyLabel*>{numero, qr}));
         EXPECT_EQ(Proyecto().toStdString(), antes.toStdString());
