@@ -129,12 +129,16 @@ void CopiaAlPortapapeles(TFFolimatic& v, const MyLabel* origen) {
         delete previa;
 }
 
-void EntraModoColocar(TFFolimatic& v) {
+// Enters the placing mode; false, and nothing done, while a print run prints.
+bool EntraModoColocar(TFFolimatic& v) {
+    if (v.ImpresionEnCurso())
+        return false;
     v.colocandoEtiqueta = 1;
     if (FiltroHoja* f = Filtro(v))
         f->PonCursor();
     v.BCancelar->show();
     v.TeclaEscape->setEnabled(true);
+    return true;
 }
 
 void OcultaBCancelar(TFFolimatic& v) {
@@ -231,16 +235,19 @@ void TFFolimatic::ConectaEdicion() {
 // Choosing the kind of a new label and placing it
 
 void TFFolimatic::EtiquetaClick() {
+    if (ImpresionEnCurso())
+        return;
     PopupMenu1->popup(Etiqueta->mapToGlobal(QPoint(0, Etiqueta->height())));
 }
 
 void TFFolimatic::Sequential1Click() {
-    EntraModoColocar(*this);
-    tipoNuevaEtiqueta = etNumero;
+    if (EntraModoColocar(*this))
+        tipoNuevaEtiqueta = etNumero;
 }
 
 void TFFolimatic::Code39Click(QObject* sender) {
-    EntraModoColocar(*this);
+    if (!EntraModoColocar(*this))
+        return;
     const QString nombre = sender ? sender->objectName() : QString();
     if (nombre == QLatin1String("Code39"))
         tipoNuevaEtiqueta = etCode39;
@@ -249,18 +256,18 @@ void TFFolimatic::Code39Click(QObject* sender) {
 }
 
 void TFFolimatic::Variabledata1Click() {
-    EntraModoColocar(*this);
-    tipoNuevaEtiqueta = etTextoVariable;
+    if (EntraModoColocar(*this))
+        tipoNuevaEtiqueta = etTextoVariable;
 }
 
 void TFFolimatic::EImagenMenuOptionClick() {
-    EntraModoColocar(*this);
-    tipoNuevaEtiqueta = etImagenVariable;
+    if (EntraModoColocar(*this))
+        tipoNuevaEtiqueta = etImagenVariable;
 }
 
 void TFFolimatic::VariableQR1Click() {
-    EntraModoColocar(*this);
-    tipoNuevaEtiqueta = etQRVariable;
+    if (EntraModoColocar(*this))
+        tipoNuevaEtiqueta = etQRVariable;
 }
 
 void TFFolimatic::BCancelarClick() {
@@ -271,6 +278,8 @@ void TFFolimatic::BCancelarClick() {
 }
 
 void TFFolimatic::Image1Click(QPoint posGlobal) {
+    if (ImpresionEnCurso())
+        return;
     if (colocandoEtiqueta == 1) {
         CreaEtiqueta(posGlobal);
         colocandoEtiqueta = 0;
@@ -285,6 +294,8 @@ void TFFolimatic::Image1Click(QPoint posGlobal) {
 }
 
 void TFFolimatic::Shape1MouseDown(Qt::MouseButton boton, QPoint posGlobal) {
+    if (ImpresionEnCurso())
+        return;
     if (boton != Qt::LeftButton)
         return;
     if (colocandoEtiqueta == 1) {
@@ -302,6 +313,8 @@ void TFFolimatic::Shape1MouseDown(Qt::MouseButton boton, QPoint posGlobal) {
 }
 
 void TFFolimatic::CreaEtiqueta(QPoint posGlobal) {
+    if (ImpresionEnCurso())
+        return;
     if (etiquetaSeleccionada)
         etiquetaSeleccionada->Deselecciona();
     etiquetaSeleccionada = nullptr;
@@ -325,7 +338,7 @@ void TFFolimatic::CreaEtiqueta(QPoint posGlobal) {
 void TFFolimatic::LabelClic(MyLabel*) {}
 
 void TFFolimatic::LabelMouseDown(MyLabel* etiqueta, QMouseEvent* evento) {
-    if (!etiqueta)
+    if (!etiqueta || ImpresionEnCurso())
         return;
     controlActivo = etiqueta;
     if (editPendiente) {
@@ -352,7 +365,7 @@ void TFFolimatic::LabelMouseDown(MyLabel* etiqueta, QMouseEvent* evento) {
 
 void TFFolimatic::LabelMouseMove(MyLabel* etiqueta, QMouseEvent* evento) {
     if (!etiqueta || !evento || etiqueta != etiquetaSeleccionada ||
-        !(evento->buttons() & Qt::LeftButton))
+        !(evento->buttons() & Qt::LeftButton) || ImpresionEnCurso())
         return;
     etiqueta->DibujaMarco();
     arrastrePos = evento->globalPosition().toPoint() - arrastreOffset;
@@ -375,14 +388,14 @@ void TFFolimatic::LabelMouseMove(MyLabel* etiqueta, QMouseEvent* evento) {
 }
 
 void TFFolimatic::LabelMouseUp(MyLabel* etiqueta, QMouseEvent*) {
-    if (!etiqueta)
+    if (!etiqueta || ImpresionEnCurso())
         return;
     etiqueta->Selecciona();
     etiqueta->BorraMarco();
 }
 
 void TFFolimatic::LabelContextPopup(MyLabel* etiqueta, QContextMenuEvent* evento) {
-    if (!etiqueta)
+    if (!etiqueta || ImpresionEnCurso())
         return;
     LabelPopupMenu->popup(evento ? evento->globalPos() : QCursor::pos());
     if (evento)
@@ -391,6 +404,8 @@ void TFFolimatic::LabelContextPopup(MyLabel* etiqueta, QContextMenuEvent* evento
 }
 
 void TFFolimatic::Panel2ContextPopup(QPoint posGlobal) {
+    if (ImpresionEnCurso())
+        return;
     Pegar2->setEnabled(etiquetaCopiada != nullptr);
     PanelPopupMenu->popup(posGlobal);
 }
@@ -414,6 +429,8 @@ void TFFolimatic::EncuadraEtiquetas() {
 // The label clipboard and the Edit menu
 
 void TFFolimatic::Copiar1Click() {
+    if (ImpresionEnCurso())
+        return;
     QWidget* c = controlActivo;
     if (!c)
         return;
@@ -424,6 +441,8 @@ void TFFolimatic::Copiar1Click() {
 }
 
 void TFFolimatic::Cortar1Click() {
+    if (ImpresionEnCurso())
+        return;
     QWidget* c = controlActivo;
     if (!c)
         return;
@@ -439,6 +458,8 @@ void TFFolimatic::Cortar1Click() {
 }
 
 void TFFolimatic::Pegar1Click() {
+    if (ImpresionEnCurso())
+        return;
     MarcaModificado();
     QWidget* c = controlActivo;
     if (!c)
@@ -454,6 +475,8 @@ void TFFolimatic::Pegar1Click() {
 }
 
 void TFFolimatic::PegaEtiqueta() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaCopiada;
     if (!e)
         return;
@@ -472,6 +495,8 @@ void TFFolimatic::PegaEtiqueta() {
 }
 
 void TFFolimatic::Eliminar1Click() {
+    if (ImpresionEnCurso())
+        return;
     QWidget* c = controlActivo;
     if (!c)
         return;
@@ -488,6 +513,8 @@ void TFFolimatic::Eliminar1Click() {
 }
 
 void TFFolimatic::Eliminar_etiquetaExecute() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)
         return;
@@ -513,6 +540,8 @@ void TFFolimatic::Eliminar_etiquetaExecute() {
 // Font and colour of a text label
 
 void TFFolimatic::BitBtn11Click() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)
         return;
@@ -542,6 +571,8 @@ void TFFolimatic::BitBtn11Click() {
 }
 
 void TFFolimatic::BitBtn6Click() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)
         return;

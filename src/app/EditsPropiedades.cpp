@@ -295,9 +295,13 @@ QString TextoConTecla(const QLineEdit* edit, QChar tecla) {
     return nuevo;
 }
 
-// The Backspace and Enter steps shared by both key filters. True when the
-// filter has nothing more to do.
+// The Backspace and Enter steps shared by both key filters (during a print
+// run, every key swallowed). True when the filter has nothing more to do.
 bool TeclaComun(TFFolimatic& v, QLineEdit* edit, QChar& tecla) {
+    if (v.ImpresionEnCurso()) {
+        tecla = QChar(); // nothing is typed into the labels while they print
+        return true;
+    }
     v.editPendiente = edit;
     if (!edit)
         return true;
@@ -366,6 +370,8 @@ void TFFolimatic::Edit1MouseDown(QObject* sender) {
 }
 
 void TFFolimatic::Edit1Exit(QObject*) {
+    if (ImpresionEnCurso())
+        return;
     if (!editPendiente)
         return;
     ActualizaLabel(editPendiente);
@@ -384,6 +390,8 @@ void TFFolimatic::Edit6Change() {
 }
 
 void TFFolimatic::ComboLangChange() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)
         return;
@@ -396,7 +404,7 @@ void TFFolimatic::ComboLangChange() {
 
 void TFFolimatic::AlignBtnLeftClick(QObject* sender) {
     auto* boton = qobject_cast<QToolButton*>(sender);
-    if (!boton || !etiquetaSeleccionada)
+    if (!boton || !etiquetaSeleccionada || ImpresionEnCurso())
         return;
     if (editPendiente) {
         ActualizaLabel(editPendiente);
@@ -585,10 +593,16 @@ void AplicaEdit(TFFolimatic& v, QWidget* control) {
 } // namespace
 
 void TFFolimatic::ActualizaLabel(QWidget* control) {
+    // What was typed reaches the labels before a run begins (Print applies
+    // it first), never while it prints them.
+    if (ImpresionEnCurso())
+        return;
     AplicaMostrandoErrores(*this, [&] { AplicaEdit(*this, control); });
 }
 
 void TFFolimatic::ActualizaLabelBarras(QWidget* control) {
+    if (ImpresionEnCurso())
+        return;
     AplicaMostrandoErrores(*this, [&] { AplicaBarras(*this, control); });
 }
 
@@ -617,11 +631,11 @@ void TFFolimatic::Edit10Change() {
 // Ctrl+arrows
 
 namespace {
-// Moves the selected label by (dx, dy) when the labels tab is shown and
-// `puede` says the move keeps it inside the sheet.
+// Moves the selected label by (dx, dy) when the labels tab is shown, no
+// print run prints it, and `puede` says the move keeps it inside the sheet.
 void MueveUnPixel(TFFolimatic& v, int dx, int dy, bool (*puede)(const MyLabel*, int, int)) {
     MyLabel* e = v.etiquetaSeleccionada;
-    if (v.PageControl1->currentIndex() != 2 || !e)
+    if (v.PageControl1->currentIndex() != 2 || !e || v.ImpresionEnCurso())
         return;
     const int W = v.MmAPxX(v.papermmx);
     const int H = v.MmAPxY(v.papermmy);

@@ -29,6 +29,10 @@ void TFFolimatic::French1Click() {
 }
 
 void TFFolimatic::EligeIdioma(std::int32_t idioma) {
+    // A label with an empty list prints the language's "empty" text: the
+    // language of a run stays until it ends.
+    if (ImpresionEnCurso())
+        return;
     FijaIdioma(idioma);
     TraduceInterfaz();
     if (etiquetaSeleccionada) {

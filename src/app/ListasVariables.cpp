@@ -159,6 +159,8 @@ bool TFFolimatic::EsItemConError(std::int32_t indice) const {
 }
 
 void TFFolimatic::EditaDatosVariables() {
+    if (ImpresionEnCurso())
+        return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)
         throw Exception(TextoIdioma(109));
@@ -300,6 +302,8 @@ void TFFolimatic::ListBox1MouseMove(QObject* sender, QPoint pos) {
 // A click shows the item on the label
 
 void TFFolimatic::ListBox1Click() {
+    if (ImpresionEnCurso())
+        return;
     const int i = ListBox1->currentRow();
     MyLabel* e = etiquetaSeleccionada;
     if (i < 0 || !e || e->Tipo != etTextoVariable)
@@ -309,6 +313,8 @@ void TFFolimatic::ListBox1Click() {
 }
 
 void TFFolimatic::ListBox2Click() {
+    if (ImpresionEnCurso())
+        return;
     const int i = ListBox2->currentRow();
     MyLabel* e = etiquetaSeleccionada;
     if (i < 0 || !e || e->Tipo != etImagenVariable)
@@ -351,6 +357,8 @@ void TFFolimatic::ListBox2Click() {
 }
 
 void TFFolimatic::ListBox3Click() {
+    if (ImpresionEnCurso())
+        return;
     const int i = ListBox3->currentRow();
     MyLabel* e = etiquetaSeleccionada;
     if (i < 0 || !e || e->Tipo != etQRVariable)
@@ -384,7 +392,7 @@ Pirulo* ManijaDe(QObject* sender) {
 
 void TFFolimatic::PiruloMouseDown(QObject* sender, QPoint posGlobal) {
     const Pirulo* h = ManijaDe(sender);
-    if (!h)
+    if (!h || ImpresionEnCurso())
         return;
     Tag = h->Tag;
     arrastrandoPirulo = 1;
@@ -392,7 +400,8 @@ void TFFolimatic::PiruloMouseDown(QObject* sender, QPoint posGlobal) {
 }
 
 void TFFolimatic::PiruloMouseMove(QObject* sender, Qt::MouseButtons botones, QPoint posGlobal) {
-    if (arrastrandoPirulo != 1 || !ManijaDe(sender) || !(botones & Qt::LeftButton))
+    if (arrastrandoPirulo != 1 || !ManijaDe(sender) || !(botones & Qt::LeftButton) ||
+        ImpresionEnCurso())
         return;
     MyLabel* e = etiquetaSeleccionada;
     if (!e)

@@ -494,10 +494,13 @@ void TFFolimatic::ArchivosSoltados(const QStringList& rutas) {
         QStringLiteral(".bmp"), QStringLiteral(".tif"),  QStringLiteral(".tiff"),
         QStringLiteral(".wmf"), QStringLiteral(".emf"),  QStringLiteral(".pdf"),
         QStringLiteral(".xps"), QStringLiteral(".gif")};
+    // A project opens as Open opens it, a run in progress stopped by its
+    // closing; a picture does not replace the background of a sheet being
+    // printed.
     if (ext == QLatin1String(".fmc")) {
         rutaPendiente = ruta;
         ArmaTimerDiferido(&TFFolimatic::AbreProyectoDiferido);
-    } else if (imagenes.contains(ext)) {
+    } else if (imagenes.contains(ext) && !ImpresionEnCurso()) {
         rutaImagenPendiente = ruta;
         ArmaTimerDiferido(&TFFolimatic::CargaImagenDiferida);
     }
@@ -527,6 +530,9 @@ void TFFolimatic::MarcaModificado() {
 }
 
 void TFFolimatic::Archivo1Click() {
+    // Nothing typed, nor the number of sheets, changes while a run prints.
+    if (ImpresionEnCurso())
+        return;
     if (editPendiente && etiquetaSeleccionada)
         ActualizaLabel(editPendiente);
     // The number of sheets is re-read from its edit; a text that is not a

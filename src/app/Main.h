@@ -285,6 +285,20 @@ public:
     bool Modificado() const;
     void MarcaModificado();
 
+    // --- A print run under way (app/OrdenesEdicion.cpp) ---
+    // True while a print run prints the labels: from the moment it takes the
+    // window's controls until it gives them back, however it ends. Nothing
+    // may then change the labels, the sheet or the project that it prints:
+    // the commands that edit are disabled, and their handlers return at once,
+    // so that a shortcut, a mouse click or a queued event cannot slip
+    // through. Cancel, the commands that close the project or the window,
+    // Save and Help stay.
+    bool ImpresionEnCurso() const { return impresionEnCurso; }
+    // The run begins (true) or ends (false).
+    void FijaImpresionEnCurso(bool enCurso);
+    // Enables each command that edits as the window's state allows it now.
+    void ActualizaOrdenesDeEdicion();
+
     // ---- Own fields ----
     int mmPantallaX = 0;
     int pxPantallaX = 0;
@@ -432,6 +446,7 @@ private:
     void (TFFolimatic::*trabajoDiferido)() = nullptr;
     QPoint ruedaAcumulada; // wheel deltas that have not made a whole notch yet
     bool ventanaCerrada = false;
+    bool impresionEnCurso = false;  // see ImpresionEnCurso
     bool terminacionPedida = false; // a signal asked the program to end
     // Ends the program as a signal asks: the preferences saved, no question.
     void Termina();

@@ -209,6 +209,9 @@ void TFFolimatic::AbreImagenFondo() {
 }
 
 void TFFolimatic::ColocaImagenSoltada(const QString& ruta) {
+    // The background of a sheet being printed stays.
+    if (ImpresionEnCurso())
+        return;
     const EstadoFondo previo(*this);
     bmpFondo = std::make_unique<QImage>();
     CargaImagenFondo(ruta, bmpFondo.get());
@@ -305,6 +308,8 @@ int TFFolimatic::AjustaImagen() {
 // The picture tab's buttons
 
 void TFFolimatic::Eliminar_imagenExecute() {
+    if (ImpresionEnCurso())
+        return;
     if (!fondoCargado)
         return;
     IncluirImagen->setChecked(false);
@@ -319,10 +324,14 @@ void TFFolimatic::Eliminar_imagenExecute() {
 }
 
 void TFFolimatic::BtnAbrirImagenClick() {
+    if (ImpresionEnCurso())
+        return;
     AbreImagenFondo();
 }
 
 void TFFolimatic::SpeedButton4Click() {
+    if (ImpresionEnCurso())
+        return;
     const auto muestra = [this](const QString& texto) {
         plataforma::dialogos().CajaMensaje(this, texto, plataforma::TituloAplicacion(),
                                            plataforma::Botones::OK, plataforma::Icono::Ninguno);

@@ -109,19 +109,16 @@ QString ConTitulo(const QString& titulo, const QString& texto) {
     return titulo + QLatin1Char('\n') + texto;
 }
 
-// Every way out of the run enables the Print command and the side panel again.
+// While the run prints, nothing can change what it prints: the window's
+// commands that edit, Print and the side panel are disabled and ignored.
+// Every way out of the run gives them back as the window's state then has
+// them.
 class ControlesDeImpresion {
 public:
     explicit ControlesDeImpresion(TFFolimatic& v) : ventana(v) {
-        ventana.Imprimir1->setEnabled(false);
-        ventana.BitBtn1->setEnabled(false);
-        ventana.PageControl1->setEnabled(false);
+        ventana.FijaImpresionEnCurso(true);
     }
-    ~ControlesDeImpresion() {
-        ventana.PageControl1->setEnabled(true);
-        ventana.Imprimir1->setEnabled(true);
-        ventana.BitBtn1->setEnabled(true);
-    }
+    ~ControlesDeImpresion() { ventana.FijaImpresionEnCurso(false); }
 
 private:
     TFFolimatic& ventana;
@@ -350,6 +347,8 @@ private:
 } // namespace
 
 void TFFolimatic::Imprimir1Click() {
+    if (ImpresionEnCurso())
+        return;
     if (ImpresoraNoEncontrada(LabelImpresora)) {
         MuestraMensaje(this, TextoIdioma(94), TextoIdioma(39));
         return;
