@@ -133,10 +133,14 @@ bool LeeConLector(const QString& ruta, const QByteArray& formato, QImage& destin
     }
     QImage img;
     bool leida = false;
-    if (Es16Bits(lector->imageFormat())) {
-        // Qt would hold such a picture at 16 bits a sample, twice what it
-        // takes at 8: it is decoded straight to 8 bits instead.
-        switch (Lee16Bits(archivo, lector->format(), img, error)) {
+    // Qt would hold a picture of 16 bits a sample at 16 bits, twice what it
+    // takes at 8: it is decoded straight to 8 bits instead. Every TIFF is
+    // looked at, since Qt reads some of its 16-bit kinds (grey with alpha,
+    // 0 for white) through libtiff's 8-bit pictures, which drop their alpha
+    // and cut their samples instead of rounding them.
+    const QByteArray tipo = lector->format();
+    if (Es16Bits(lector->imageFormat()) || tipo == "tiff" || tipo == "tif") {
+        switch (Lee16Bits(archivo, tipo, img, error)) {
         case Lectura16::Leida:
             leida = true;
             break;

@@ -1,6 +1,7 @@
 #include "render/Lee16Bits.h"
 
 #include "render/CargaImagen.h"
+#include "render/FlujoTiff.h"
 #include "render/LimiteImagen.h"
 
 #include <QColorSpace>
@@ -17,6 +18,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,11 @@ QString ErrorDeLectura() {
     return QCoreApplication::translate("QImageReader", "Unable to read image data");
 }
 
+// What Qt's reader says of a picture it does not read.
+QString ErrorNoAdmitida() {
+    return QCoreApplication::translate("QImageReader", "Unsupported image format");
+}
+
 // A 16-bit sample to the nearest 8-bit value (the same as v / 257 rounded,
 // which is how Qt converts).
 inline uchar A8Bits(quint32 v) {
@@ -33,9 +40,22 @@ inline uchar A8Bits(quint32 v) {
 }
 
 // The working memory of the TIFF decoder besides the picture: no buffer of
-// libtiff's or of ours may take more. A scan's strips and tiles take a few
-// KB or MB; a file that needs more is taken as broken.
+// libtiff's or of ours may take more. A file that would need more is refused
+// for its size.
 constexpr qint64 kBufferMaximoTiff = 64 * 1024 * 1024;
+
+// Strips and tiles up to this size are read by libtiff, which holds one
+// whole (its compressed bytes; for a tile, its samples too). Larger ones,
+// such as a scan kept in a single strip, are decoded a line at a time
+// (FlujoTiff) when their compression is one of a scan's; in any other they
+// are refused for their size beyond kBufferMaximoTiff.
+constexpr quint64 kTiraEntera = 1024 * 1024;
+
+// The most samples a pixel of a TIFF whose samples are kept together may
+// have: colour, alpha and a few channels more that an editor may add, read
+// along with them and not drawn. A file that keeps its samples in planes has
+// no more planes than are drawn: each would be read through on its own.
+constexpr int kMuestrasMaximas = 8;
 
 // ---------------------------------------------------------------------------
 // PNG, through libpng: transformed to 8 bits a sample in the order of the
@@ -205,7 +225,11 @@ struct Disposicion {
     int alfa = -1;    // the alpha's sample, or -1
     bool blancoEsCero = false;
     bool flotante = false; // half floats from 0 to 1, else whole numbers
+    bool conSigno = false; // whole numbers from -32768 (black) to 32767 (white)
     QImage::Format formato = QImage::Format_Grayscale8;
+    // The 8-bit value of every 16-bit sample, of colour and of alpha (made
+    // once by Tablas).
+    std::vector<uchar> color8, alfa8;
 };
 
 inline uchar Muestra8(const Disposicion& d, quint16 v, bool esColor) {
@@ -220,7 +244,19 @@ inline uchar Muestra8(const Disposicion& d, quint16 v, bool esColor) {
             f = 1 - f;
         return uchar(f * 255 + 0.5f);
     }
+    // A signed sample counts from the lowest value, as an unsigned one from 0.
+    if (d.conSigno)
+        v ^= 0x8000;
     return A8Bits(esColor && d.blancoEsCero ? 65535u - v : v);
+}
+
+void Tablas(Disposicion& d) {
+    d.color8.resize(65536);
+    d.alfa8.resize(65536);
+    for (quint32 v = 0; v < 65536; ++v) {
+        d.color8[v] = Muestra8(d, quint16(v), true);
+        d.alfa8[v] = Muestra8(d, quint16(v), false);
+    }
 }
 
 // Puts `n` pixels from `m` (one pixel every `paso` samples) into row `fila`
@@ -232,17 +268,26 @@ void PonPixeles(const Disposicion& d, const quint16* m, int n, int paso, int pla
         if (plano > 0)
             return;
         for (int i = 0; i < n; ++i)
-            fila[x0 + i] = Muestra8(d, m[qsizetype(i) * paso], true);
+            fila[x0 + i] = d.color8[m[qsizetype(i) * paso]];
         return;
     }
     auto* px = reinterpret_cast<quint32*>(fila) + x0;
+    const uchar* const color8 = d.color8.data();
     if (plano < 0) {
+        if (d.color == 3 && d.alfa < 0) {
+            for (int i = 0; i < n; ++i) {
+                const quint16* s = m + qsizetype(i) * paso;
+                px[i] = 0xFF000000u | (quint32(color8[s[0]]) << 16) | (quint32(color8[s[1]]) << 8) |
+                        color8[s[2]];
+            }
+            return;
+        }
         for (int i = 0; i < n; ++i) {
             const quint16* s = m + qsizetype(i) * paso;
-            const quint32 r = Muestra8(d, s[0], true);
-            const quint32 g = d.color == 3 ? Muestra8(d, s[1], true) : r;
-            const quint32 b = d.color == 3 ? Muestra8(d, s[2], true) : r;
-            const quint32 a = d.alfa >= 0 ? Muestra8(d, s[d.alfa], false) : 0xFF;
+            const quint32 r = color8[s[0]];
+            const quint32 g = d.color == 3 ? color8[s[1]] : r;
+            const quint32 b = d.color == 3 ? color8[s[2]] : r;
+            const quint32 a = d.alfa >= 0 ? d.alfa8[s[d.alfa]] : 0xFF;
             px[i] = (a << 24) | (r << 16) | (g << 8) | b;
         }
         return;
@@ -257,7 +302,7 @@ void PonPixeles(const Disposicion& d, const quint16* m, int n, int paso, int pla
     else if (d.color == 3 && plano == 2)
         desplazamiento = 0;
     for (int i = 0; i < n; ++i) {
-        const quint32 v = Muestra8(d, m[i], plano != d.alfa);
+        const quint32 v = plano == d.alfa ? d.alfa8[m[i]] : color8[m[i]];
         if (plano == 0)
             px[i] = 0xFF000000u | (d.color == 1 ? v * 0x010101u : v << 16);
         else if (desplazamiento >= 0)
@@ -276,32 +321,47 @@ Lectura16 LeeTiff16(QIODevice& archivo, QImage& destino, QString& error) {
     const Tiff tif(TIFFClientOpenExt("folimatic", "rm", &archivo, LeeTiff, EscribeTiff, BuscaTiff,
                                      CierraTiff, TamanoTiff, MapeaTiff, DesmapeaTiff, opciones));
     TIFFOpenOptionsFree(opciones);
-    if (!tif)
-        return Lectura16::Fallida;
-
+    // Every TIFF comes here, also those that Qt reads at 8 bits: one whose
+    // first picture cannot be made out is left to Qt's reader, which says
+    // what is wrong with it.
     uint32_t ancho = 0, alto = 0;
     uint16_t fotometria = 0;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &ancho) ||
+    if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &ancho) ||
         !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &alto) ||
-        !TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &fotometria))
-        return Lectura16::Fallida;
+        !TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &fotometria)) {
+        error.clear();
+        return Lectura16::Ajena;
+    }
     uint16_t bits = 1, muestras = 1, formatoMuestra = SAMPLEFORMAT_UINT,
-             planos = PLANARCONFIG_CONTIG;
+             planos = PLANARCONFIG_CONTIG, compresion = COMPRESSION_NONE,
+             predictor = PREDICTOR_NONE, ordenBits = FILLORDER_MSB2LSB;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &muestras);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &formatoMuestra);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planos);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compresion);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_FILLORDER, &ordenBits);
+    // Only the codecs that know a predictor answer for it.
+    if (compresion == COMPRESSION_LZW || compresion == COMPRESSION_ADOBE_DEFLATE ||
+        compresion == COMPRESSION_DEFLATE)
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PREDICTOR, &predictor);
 
     Disposicion d;
     d.muestras = muestras;
     d.blancoEsCero = fotometria == PHOTOMETRIC_MINISWHITE;
     d.color = fotometria == PHOTOMETRIC_RGB ? 3 : 1;
     d.flotante = formatoMuestra == SAMPLEFORMAT_IEEEFP;
+    d.conSigno = formatoMuestra == SAMPLEFORMAT_INT;
     const bool gris = fotometria == PHOTOMETRIC_MINISBLACK || d.blancoEsCero;
     if (bits != 16 || (!gris && fotometria != PHOTOMETRIC_RGB) || muestras < d.color ||
         formatoMuestra == SAMPLEFORMAT_COMPLEXINT || formatoMuestra == SAMPLEFORMAT_COMPLEXIEEEFP) {
         error.clear();
         return Lectura16::Ajena; // Qt's reader knows those
+    }
+    const bool separadas = planos == PLANARCONFIG_SEPARATE && muestras > 1;
+    if ((separadas && muestras > d.color + 1) || muestras > kMuestrasMaximas) {
+        error = ErrorNoAdmitida();
+        return Lectura16::Fallida;
     }
     if (!ImagenAdmisible(double(ancho), double(alto))) {
         error = MotivoImagenEnorme(ancho, alto);
@@ -321,10 +381,23 @@ Lectura16 LeeTiff16(QIODevice& archivo, QImage& destino, QString& error) {
                                                   : QImage::Format_ARGB32)
                 : d.color == 3 ? QImage::Format_RGB32
                                : QImage::Format_Grayscale8;
+    Tablas(d);
 
-    const bool separadas = planos == PLANARCONFIG_SEPARATE && muestras > 1;
     const int nPlanos = separadas ? muestras : 1;
     const int paso = separadas ? 1 : muestras; // samples from a pixel to the next
+    CodificacionTiff codificacion;
+    codificacion.compresion = compresion;
+    codificacion.predictor = predictor;
+    codificacion.muestras = paso;
+    codificacion.otroOrden = TIFFIsByteSwapped(tif.get()) != 0;
+    codificacion.bitsInvertidos = ordenBits == FILLORDER_LSB2MSB;
+    const bool porLineas = FlujoTiffAdmite(codificacion);
+    // Refused for the memory it would take to read.
+    auto enorme = [&] {
+        error = MotivoImagenEnorme(ancho, alto);
+        return Lectura16::Fallida;
+    };
+
     QImage img(int(ancho), int(alto), d.formato);
     if (img.isNull())
         return Lectura16::Fallida;
@@ -338,38 +411,106 @@ Lectura16 LeeTiff16(QIODevice& archivo, QImage& destino, QString& error) {
             altoTesela == 0)
             return Lectura16::Fallida;
         const uint64_t bytesTesela = TIFFTileSize64(tif.get());
-        const uint64_t necesarios = uint64_t(anchoTesela) * altoTesela * paso * 2;
-        if (bytesTesela < necesarios || bytesTesela > uint64_t(kBufferMaximoTiff))
+        const uint64_t bytesLineaTesela = uint64_t(anchoTesela) * paso * 2;
+        if (bytesTesela < bytesLineaTesela * altoTesela)
             return Lectura16::Fallida;
-        std::unique_ptr<quint16[]> tesela(new (std::nothrow) quint16[bytesTesela / 2 + 1]);
-        if (!tesela)
-            return Lectura16::Fallida;
+        if (bytesLineaTesela > uint64_t(kBufferMaximoTiff))
+            return enorme();
+        const uint64_t teselasFila = (uint64_t(ancho) + anchoTesela - 1) / anchoTesela;
+        std::unique_ptr<quint16[]> tesela; // a line of a tile
+        std::unique_ptr<quint16[]> entera; // a whole tile
         for (int plano = 0; plano < nPlanos; ++plano)
-            for (uint32_t y = 0; y < alto; y += altoTesela)
-                for (uint32_t x = 0; x < ancho; x += anchoTesela) {
-                    if (TIFFReadTile(tif.get(), tesela.get(), x, y, 0, uint16_t(plano)) < 0)
+            for (uint32_t y = 0; y < alto; y += altoTesela) {
+                const uint32_t filas = std::min(altoTesela, alto - y);
+                // A row of tiles is read by libtiff tile after tile, or, when
+                // its tiles are large, decoded side by side a line at a time.
+                bool grandes = bytesTesela > kTiraEntera;
+                uint64_t mayor = 0;
+                for (uint32_t x = 0; x < ancho; x += anchoTesela)
+                    mayor = std::max(
+                        mayor, TIFFGetStrileByteCount(tif.get(), TIFFComputeTile(tif.get(), x, y, 0,
+                                                                                 uint16_t(plano))));
+                grandes = grandes || mayor > kTiraEntera;
+                if (grandes && porLineas) {
+                    if (teselasFila * uint64_t(kMemoriaFlujoTiff) > uint64_t(kBufferMaximoTiff))
+                        return enorme();
+                    if (!tesela)
+                        tesela.reset(new (std::nothrow) quint16[bytesLineaTesela / 2]);
+                    if (!tesela)
                         return Lectura16::Fallida;
-                    const uint32_t filas = std::min(altoTesela, alto - y);
+                    std::vector<std::unique_ptr<FlujoTiff>> flujos;
+                    for (uint32_t x = 0; x < ancho; x += anchoTesela) {
+                        const uint32_t t = TIFFComputeTile(tif.get(), x, y, 0, uint16_t(plano));
+                        flujos.push_back(std::make_unique<FlujoTiff>(
+                            archivo, TIFFGetStrileOffset(tif.get(), t),
+                            TIFFGetStrileByteCount(tif.get(), t), codificacion, anchoTesela));
+                    }
+                    for (uint32_t i = 0; i < filas; ++i)
+                        for (uint64_t j = 0; j < teselasFila; ++j) {
+                            const uint32_t x = uint32_t(j * anchoTesela);
+                            if (!flujos[j]->Linea(tesela.get()))
+                                return Lectura16::Fallida;
+                            PonPixeles(d, tesela.get(), int(std::min(anchoTesela, ancho - x)), paso,
+                                       separadas ? plano : -1,
+                                       pixeles + qsizetype(y + i) * bytesFila, int(x));
+                        }
+                    continue;
+                }
+                if (bytesTesela > uint64_t(kBufferMaximoTiff) ||
+                    mayor > uint64_t(kBufferMaximoTiff))
+                    return enorme();
+                if (!entera)
+                    entera.reset(new (std::nothrow) quint16[bytesTesela / 2 + 1]);
+                if (!entera)
+                    return Lectura16::Fallida;
+                for (uint32_t x = 0; x < ancho; x += anchoTesela) {
+                    if (TIFFReadTile(tif.get(), entera.get(), x, y, 0, uint16_t(plano)) < 0)
+                        return Lectura16::Fallida;
                     const int n = int(std::min(anchoTesela, ancho - x));
                     for (uint32_t i = 0; i < filas; ++i)
-                        PonPixeles(d, tesela.get() + qsizetype(i) * anchoTesela * paso, n, paso,
+                        PonPixeles(d, entera.get() + qsizetype(i) * anchoTesela * paso, n, paso,
                                    separadas ? plano : -1, pixeles + qsizetype(y + i) * bytesFila,
                                    int(x));
                 }
+            }
     } else {
         const uint64_t bytesLinea = TIFFScanlineSize64(tif.get());
         if (bytesLinea != uint64_t(ancho) * paso * 2)
             return Lectura16::Fallida;
+        if (bytesLinea > uint64_t(kBufferMaximoTiff))
+            return enorme();
         std::unique_ptr<quint16[]> linea(new (std::nothrow) quint16[bytesLinea / 2 + 1]);
         if (!linea)
             return Lectura16::Fallida;
-        // Plane after plane: compressed strips are decoded from their start.
+        uint32_t filasTira = alto;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &filasTira);
+        filasTira = std::clamp<uint32_t>(filasTira, 1, alto);
+        // Plane after plane, strip after strip.
         for (int plano = 0; plano < nPlanos; ++plano)
-            for (uint32_t y = 0; y < alto; ++y) {
-                if (TIFFReadScanline(tif.get(), linea.get(), y, uint16_t(plano)) < 0)
-                    return Lectura16::Fallida;
-                PonPixeles(d, linea.get(), int(ancho), paso, separadas ? plano : -1,
-                           pixeles + qsizetype(y) * bytesFila, 0);
+            for (uint32_t y = 0; y < alto;) {
+                const uint32_t tira = TIFFComputeStrip(tif.get(), y, uint16_t(plano));
+                const uint32_t filas = std::min(filasTira - y % filasTira, alto - y);
+                const uint64_t bytes = TIFFGetStrileByteCount(tif.get(), tira);
+                if (bytes > kTiraEntera && porLineas) {
+                    FlujoTiff flujo(archivo, TIFFGetStrileOffset(tif.get(), tira), bytes,
+                                    codificacion, ancho);
+                    for (uint32_t i = 0; i < filas; ++i) {
+                        if (!flujo.Linea(linea.get()))
+                            return Lectura16::Fallida;
+                        PonPixeles(d, linea.get(), int(ancho), paso, separadas ? plano : -1,
+                                   pixeles + qsizetype(y + i) * bytesFila, 0);
+                    }
+                } else {
+                    if (bytes > uint64_t(kBufferMaximoTiff))
+                        return enorme();
+                    for (uint32_t i = 0; i < filas; ++i) {
+                        if (TIFFReadScanline(tif.get(), linea.get(), y + i, uint16_t(plano)) < 0)
+                            return Lectura16::Fallida;
+                        PonPixeles(d, linea.get(), int(ancho), paso, separadas ? plano : -1,
+                                   pixeles + qsizetype(y + i) * bytesFila, 0);
+                    }
+                }
+                y += filas;
             }
     }
 

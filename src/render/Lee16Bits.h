@@ -27,8 +27,15 @@ enum class Lectura16 {
 // for grey, Format_RGB32 for colour, Format_ARGB32 with alpha, or
 // Format_ARGB32_Premultiplied for a TIFF whose colours are premultiplied by
 // their alpha. Each sample is rounded to the nearest of the 8-bit values, as
-// Qt converts. A picture larger than the bound on a picture's memory
-// (render/LimiteImagen.h) fails with MotivoImagenEnorme before its pixels are
-// read. The rows are taken as stored (no orientation is applied); the
-// resolution and an ICC profile are kept as Qt's decoders keep them.
+// Qt converts. A grey TIFF that keeps 0 for white shows it white; signed
+// samples go from −32768 (black) to 32767 (white). A picture larger than the
+// bound on a picture's memory (render/LimiteImagen.h) fails with
+// MotivoImagenEnorme before its pixels are read, and so does a TIFF whose
+// strips or tiles would take more than a few MB of working memory (a strip
+// of MB in a compression that FlujoTiff does not decode). A TIFF with
+// samples past its colour and alpha in planes of their own, or with more
+// than 8 samples a pixel, fails as a picture that Qt's reader does not read.
+// Any TIFF may be given: one that is not of 16 bits a sample is Ajena. The
+// rows are taken as stored (no orientation is applied); the resolution and
+// an ICC profile are kept as Qt's decoders keep them.
 Lectura16 Lee16Bits(QIODevice& archivo, const QByteArray& formato, QImage& destino, QString& error);
