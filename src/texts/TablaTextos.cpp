@@ -210,6 +210,15 @@ constexpr Par ListaES[] = {
     // A file refused by the project reader.
     {197, u"El archivo no es un proyecto: ninguna de sus líneas es una sección [Impresora], "
           u"[Imagen] o [Etiqueta_n] ni empieza por major_minor_version=."},
+    // A print run stopped by a sheet whose labels could not be made: the
+    // sheet (%1) and the pages printed whole before it (%2); nothing printed
+    // and the job withdrawn; the sheet failed once its page was begun.
+    {198, u"El pliego %1 no se pudo preparar y no se imprimió. Pliegos impresos completos antes "
+          u"de él: %2."},
+    {199, u"El pliego %1 no se pudo preparar: no se imprimió nada y el trabajo de impresión se "
+          u"retiró."},
+    {200, u"El pliego %1 falló cuando ya se estaba imprimiendo: el trabajo de impresión se retiró "
+          u"entero, para que ningún pliego saliera a medias, y no se imprimió nada."},
 };
 
 // English.
@@ -404,6 +413,10 @@ constexpr Par ListaEN[] = {
      u"The file %1 may be damaged: the save failed and its old content could not be put back."},
     {197, u"The file is not a project: none of its lines is an [Impresora], [Imagen] or "
           u"[Etiqueta_n] section or begins with major_minor_version=."},
+    {198, u"Page %1 could not be made and was not printed. Pages printed whole before it: %2."},
+    {199, u"Page %1 could not be made: nothing was printed and the print job was withdrawn."},
+    {200, u"Page %1 failed while it was being printed: the whole print job was withdrawn, so "
+          u"that no page goes out in part, and nothing was printed."},
 };
 
 // French.
@@ -597,6 +610,12 @@ constexpr Par ListaFR[] = {
           u"contenu n’a pas pu être rétabli."},
     {197, u"Le fichier n’est pas un projet : aucune de ses lignes n’est une section [Impresora], "
           u"[Imagen] ou [Etiqueta_n] ni ne commence par major_minor_version=."},
+    {198, u"La page %1 n’a pas pu être préparée et n’a pas été imprimée. Pages imprimées "
+          u"entières avant elle : %2."},
+    {199, u"La page %1 n’a pas pu être préparée : rien n’a été imprimé et la tâche d’impression "
+          u"a été retirée."},
+    {200, u"La page %1 a échoué pendant son impression : toute la tâche d’impression a été "
+          u"retirée, pour qu’aucune page ne sorte incomplète, et rien n’a été imprimé."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {
