@@ -486,6 +486,15 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         Edit10->selectAll();
         return;
     }
+    // A range whose first sheet comes after its last holds none: said
+    // before anything is asked or any job made.
+    if (primerPliego > ultimoPliego) {
+        MuestraMensaje(this,
+                       TextoIdioma(201).arg(QString::number(primerPliego) + QLatin1Char('-') +
+                                            QString::number(ultimoPliego)),
+                       TextoIdioma(6));
+        return;
+    }
     for (MyLabel* e : label_vector)
         e->n_pliegos = n_pliegos;
 

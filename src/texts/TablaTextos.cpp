@@ -219,6 +219,9 @@ constexpr Par ListaES[] = {
           u"retiró."},
     {200, u"El pliego %1 falló cuando ya se estaba imprimiendo: el trabajo de impresión se retiró "
           u"entero, para que ningún pliego saliera a medias, y no se imprimió nada."},
+    // A page range (%1) whose first sheet comes after its last.
+    {201, u"El intervalo de páginas %1 no contiene ningún pliego: su primer número es mayor que "
+          u"el último."},
 };
 
 // English.
@@ -417,6 +420,7 @@ constexpr Par ListaEN[] = {
     {199, u"Page %1 could not be made: nothing was printed and the print job was withdrawn."},
     {200, u"Page %1 failed while it was being printed: the whole print job was withdrawn, so "
           u"that no page goes out in part, and nothing was printed."},
+    {201, u"The page range %1 holds no page: its first number is greater than its last."},
 };
 
 // French.
@@ -616,6 +620,8 @@ constexpr Par ListaFR[] = {
           u"a été retirée."},
     {200, u"La page %1 a échoué pendant son impression : toute la tâche d’impression a été "
           u"retirée, pour qu’aucune page ne sorte incomplète, et rien n’a été imprimé."},
+    {201, u"La plage de pages %1 ne contient aucune page : son premier numéro est supérieur au "
+          u"dernier."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

@@ -294,14 +294,32 @@ TEST_F(Ejecucion, UnaListaMasCortaQueElPrimerPliegoRepiteSuUltimoElemento) {
     EsperaPrimerosValores();
 }
 
-TEST_F(Ejecucion, UnRangoAlReves) {
-    TrabajoPrueba* t = UsaPrueba();
-    ventana().ImprimePliegos(3, 2, 2, true);
-    // The job is opened and closed without a page; nothing goes to the printer.
-    EXPECT_EQ(t->llamadas,
-              QStringList({QStringLiteral("BeginDoc:Sin Nombre"), QStringLiteral("Abort")}));
-    EXPECT_TRUE(mensajes.isEmpty());
+// A range whose first sheet comes after its last holds no sheet: the print
+// dialog says so and stays open, and a run asked for one says so too, before
+// any job is made.
+TEST_F(Ejecucion, UnRangoAlRevesLoDiceSinHacerNingunTrabajo) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("12"));
+    numero->Hasta = 12;
+    texto->vData.resize(1); // one item repeats without a question
+    int trabajos = 0;
+    v.fabricaTrabajo = [&] {
+        ++trabajos;
+        return std::make_unique<TrabajoPdf>(ruta, PaginaA4(), 300);
+    };
+    eleccion = {1, true, QStringLiteral("12-5")};
+    v.Imprimir1Click();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(mensajes, QStringList{TextoIdioma(6) + QStringLiteral("|") +
+                                    TextoIdioma(201).arg(QStringLiteral("12-5"))});
+    mensajes.clear();
+    v.ImprimePliegos(3, 2, 2, true);
+    EXPECT_EQ(mensajes, QStringList{TextoIdioma(6) + QStringLiteral("|") +
+                                    TextoIdioma(201).arg(QStringLiteral("3-2"))});
+    EXPECT_EQ(trabajos, 0);
+    EXPECT_FALSE(QFile::exists(ruta));
     EsperaControlesActivos();
+    EsperaPrimerosValores();
 }
 
 TEST_F(Ejecucion, DuranteLaImpresionLosControlesEstanDesactivados) {
