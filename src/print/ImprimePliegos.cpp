@@ -256,17 +256,27 @@ private:
     TFFolimatic& ventana;
 };
 
+// Where a run stopped when a sheet failed: the sheet (0: none failed), the
+// pages made whole before it, and whether its own page had been begun.
+struct PliegoFallido {
+    std::int64_t pliego = 0;
+    std::int64_t paginas = 0;
+    bool empezado = false;
+};
+
 // The pages of a run on its open job: the range's sheets in passes, each
 // sheet in copies, each copy on a page of its own. Before each page the
 // message loop runs (Cancel, Close, the screen) and the run makes its one
-// stop test; a page once started gets its background and its labels with no
-// message loop in between, so that a cancelled run leaves no page without its
-// numbers.
+// stop test; then the sheet's labels are made, before its page is begun, and
+// the page once begun gets its background and its labels with no message
+// loop in between: a cancelled run leaves no page without its numbers, and a
+// sheet whose labels cannot be made leaves no page at all (`fallo` says
+// which, for the run to send the pages before it).
 class PaginasDeLaCorrida {
 public:
-    PaginasDeLaCorrida(TFFolimatic& v, TrabajoImpresion& t, PanelDeProgreso& p, HojaEnPantalla& h,
-                       ImpresorDIB* f)
-        : ventana(v), trabajo(t), progreso(p), hoja(h), fondo(f) {}
+    PaginasDeLaCorrida(TFFolimatic& v, TrabajoImpresion& t, CacheImpresion& c, PanelDeProgreso& p,
+                       HojaEnPantalla& h, ImpresorDIB* f, PliegoFallido& fallo)
+        : ventana(v), trabajo(t), cache(c), progreso(p), hoja(h), fondo(f), fallo(fallo) {}
 
     // Sheets `primero` to `ultimo`, `pasadas` times over, `copias` pages each;
     // whether a page was made.
@@ -278,7 +288,7 @@ public:
         primerPliego = primero;
         for (std::int32_t pasada = 0; pasada < pasadas; ++pasada)
             for (std::int64_t pliego = primero; pliego <= ultimo; ++pliego) {
-                if (!ImprimeCopias(copias, pliego == primero))
+                if (!ImprimeCopias(pliego, copias, pliego == primero))
                     return hecha;
                 ventana.SiguientePliego();
             }
@@ -286,19 +296,28 @@ public:
     }
 
 private:
-    // The copies of the sheet the labels stand on; the first sheet of a pass
-    // first sets them on it. False once the run stops.
-    bool ImprimeCopias(std::int32_t copias, bool inicioDePasada) {
+    // The copies of sheet `pliego`, which the labels stand on; the first
+    // sheet of a pass first sets them on it. False once the run stops.
+    bool ImprimeCopias(std::int64_t pliego, std::int32_t copias, bool inicioDePasada) {
         for (std::int32_t copia = 0; copia < copias; ++copia) {
             if (!Sigue())
                 return false;
             if (inicioDePasada && copia == 0)
                 AlPrimerPliego();
+            fallo = {pliego, k - 1, false};
+            etiquetas.Prepara(ventana, trabajo, cache);
+            if (!Abierto()) {
+                fallo = {};
+                return false;
+            }
+            // Made: only now is its page begun (the first one by BeginDoc).
+            fallo.empezado = true;
             if (hecha)
                 trabajo.NewPage();
             if (fondo)
                 fondo->Imprime();
-            ventana.ImprimeEtiquetas();
+            etiquetas.Dibuja(trabajo);
+            fallo = {};
             hecha = true;
             ++k;
         }
@@ -313,8 +332,11 @@ private:
         progreso.Muestra(k, k == ultima);
         hoja.MensajesPendientes();
         trabajo.EsperaEnvio();
-        if (DetenerActivo())
-            return false;
+        return !DetenerActivo() && Abierto();
+    }
+
+    // Whether the job is still open; a job that was lost raises its reason.
+    bool Abierto() {
         if (trabajo.Printing())
             return true;
         if (trabajo.Perdido())
@@ -335,14 +357,33 @@ private:
 
     TFFolimatic& ventana;
     TrabajoImpresion& trabajo;
+    CacheImpresion& cache;
     PanelDeProgreso& progreso;
     HojaEnPantalla& hoja;
     ImpresorDIB* fondo;
-    std::int64_t k = 1;      // the run's next page
-    std::int64_t ultima = 0; // the run's last page
+    PliegoFallido& fallo;
+    EtiquetasPreparadas etiquetas; // the sheet's labels, made for its page
+    std::int64_t k = 1;            // the run's next page
+    std::int64_t ultima = 0;       // the run's last page
     std::int32_t primerPliego = 1;
     bool hecha = false;
 };
+
+// The message of a run stopped by sheet `fallo`: the run's title, what became
+// of the sheet and of the job, then the error's own text (`mensaje`, which
+// begins with the title). `enviadas`: whether the pages before it went out.
+QString MensajeDePliego(const QString& mensaje, const PliegoFallido& fallo, bool enviadas) {
+    const QString titulo = TextoIdioma(105);
+    const QString pliego = QString::number(fallo.pliego);
+    QString queFue;
+    if (enviadas)
+        queFue = TextoIdioma(198).arg(pliego, QString::number(fallo.paginas));
+    else if (fallo.empezado && fallo.paginas > 0)
+        queFue = TextoIdioma(200).arg(pliego);
+    else
+        queFue = TextoIdioma(199).arg(pliego);
+    return titulo + QLatin1Char('\n') + queFue + mensaje.mid(titulo.size());
+}
 
 } // namespace
 
@@ -444,6 +485,15 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         Edit10->selectAll();
         return;
     }
+    // A range whose first sheet comes after its last holds none: said
+    // before anything is asked or any job made.
+    if (primerPliego > ultimoPliego) {
+        MuestraMensaje(this,
+                       TextoIdioma(201).arg(QString::number(primerPliego) + QLatin1Char('-') +
+                                            QString::number(ultimoPliego)),
+                       TextoIdioma(6));
+        return;
+    }
     for (MyLabel* e : label_vector)
         e->n_pliegos = n_pliegos;
 
@@ -455,6 +505,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
 
     ControlesDeImpresion controles(*this);
     std::unique_ptr<TrabajoImpresion> trabajo;
+    PliegoFallido fallo;
     QString mensaje;
     try {
         trabajo = NuevoTrabajo(*this);
@@ -469,12 +520,17 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         HojaEnPantalla hoja(*this, cache);
         std::unique_ptr<ImpresorDIB> fondo;
         if (fondoCargado && IncluirImagen->isChecked() && bmpFondo) {
+            // Part of every sheet: a background that cannot be made stops the
+            // run at its first sheet.
+            fallo.pliego = primerPliego;
             const std::int32_t margenes[4] = {borde_left, borde_top, borde_right, borde_bottom};
             fondo = std::make_unique<ImpresorDIB>(*bmpFondo, *trabajo, margenes, true);
+            fallo = {};
         }
 
-        const bool algoImpreso = PaginasDeLaCorrida(*this, *trabajo, progreso, hoja, fondo.get())
-                                     .Imprime(primerPliego, ultimoPliego, pasadas, copiasPorPliego);
+        const bool algoImpreso =
+            PaginasDeLaCorrida(*this, *trabajo, cache, progreso, hoja, fondo.get(), fallo)
+                .Imprime(primerPliego, ultimoPliego, pasadas, copiasPorPliego);
 
         // A cancelled run sends the pages made so far; a job with nothing on
         // it is withdrawn rather than printed as a blank sheet.
@@ -495,15 +551,29 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         mensaje = TextoIdioma(105) + QStringLiteral("\n\n") + TextoUltimoError();
     }
 
-    // The pages made so far go out; a job that cannot end is withdrawn.
+    // The pages made so far go out, each whole: a sheet that failed before
+    // its page was begun leaves the pages before it, and a job with none is
+    // withdrawn; a page begun and not finished withdraws the whole job. A job
+    // that cannot end is withdrawn.
+    bool enviadas = false;
     if (trabajo && trabajo->Printing()) {
-        try {
-            trabajo->EndDoc();
-        } catch (...) {
+        const bool enteras = fallo.pliego == 0 || (!fallo.empezado && fallo.paginas > 0);
+        if (enteras) {
+            try {
+                trabajo->EndDoc();
+                enviadas = true;
+            } catch (const Exception& e) {
+                // Then nothing went out: its reason follows the sheet's.
+                if (fallo.pliego != 0)
+                    mensaje += QLatin1Char('\n') + e.Message;
+            } catch (...) {
+            }
         }
         if (trabajo->Printing())
             trabajo->Abort();
     }
+    if (fallo.pliego != 0)
+        mensaje = MensajeDePliego(mensaje, fallo, enviadas);
     try {
         MuestraMensaje(this, mensaje, TextoIdioma(43));
     } catch (const Exception& e) {

@@ -264,6 +264,14 @@ void TFPrint::BtnPrintClick() {
     const QString hojas = FFolimatic ? FFolimatic->Edit10->text() : ENPliegos->text();
     const int n = StrToIntDef(hojas, 0);
     if (primero >= 1 && primero <= n && ultimo >= 1 && ultimo <= n) {
+        // A range that runs backwards holds no sheet: nothing would print.
+        if (primero > ultimo) {
+            MuestraMensaje(this,
+                           TextoIdioma(201).arg(QString::number(primero) + QLatin1Char('-') +
+                                                QString::number(ultimo)),
+                           TextoIdioma(6));
+            return;
+        }
         accept();
         return;
     }

@@ -195,12 +195,14 @@ const CacheImpresion::Entrada* CacheImpresion::Busca(const MyLabel* etiqueta,
 }
 
 const CacheImpresion::Entrada& CacheImpresion::Guarda(const MyLabel* etiqueta, const QString& clave,
-                                                      bool ok, QImage imagen, QSize propio) {
+                                                      bool ok, QImage imagen, QSize propio,
+                                                      QString motivo) {
     Entrada& e = imagenes[etiqueta];
     e.clave = clave;
     e.ok = ok;
     e.imagen = ok ? std::move(imagen) : QImage();
     e.propio = propio.isEmpty() ? e.imagen.size() : propio;
+    e.motivo = ok ? QString() : std::move(motivo);
     return e;
 }
 
@@ -371,19 +373,31 @@ QImage BarrasDe(ZintWrapper& zint) {
     return barras ? *barras : QImage();
 }
 
+// A picture that could not be made: kept so, and its reason raised.
+[[noreturn]] void NoHecha(MyLabel* e, CacheImpresion& cache, const QString& clave,
+                          const QString& motivo) {
+    throw Exception(cache.Guarda(e, clave, false, QImage(), QSize(), motivo).motivo);
+}
+
 // The picture of a picture label for the sheet it carries, kept while it
 // repeats; a photo at the size it prints at (`maximo`: see TamanoImpreso).
+// Raises Exception with the reason when it cannot be made (again for a
+// picture kept as not made).
 const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
                                         const std::function<QSize(QSize)>& maximo) {
     QString clave;
+    auto guardada = [&]() -> const CacheImpresion::Entrada* {
+        const auto* entrada = cache.Busca(e, clave);
+        if (entrada && !entrada->ok)
+            throw Exception(entrada->motivo);
+        return entrada;
+    };
     if (e->Tipo == etCode39 || e->Tipo == etCode128) {
         const QString texto = e->GeneraTexto(e->ValorActual);
         clave = QLatin1Char('B') + QString::number(SimbologiaZint(e->Tipo)) + QLatin1Char('|') +
                 QString::number(e->Inclinacion / 10) + QLatin1Char('|') + texto;
-        if (const auto* guardada = cache.Busca(e, clave))
-            return *guardada;
-        // Stored as failed first: a picture whose making raises stays skipped.
-        cache.Guarda(e, clave, false, QImage());
+        if (const auto* entrada = guardada())
+            return *entrada;
         ZintWrapper zint;
         ZintOptions opciones;
         opciones.symbology = SimbologiaZint(e->Tipo);
@@ -395,14 +409,15 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         opciones.height = 0.5f;
         zint.SetOptions(opciones);
         zint.CreateSymbol();
-        zint.Encode(AUtf8(texto));
+        zint.Encode(AUtf8(texto)); // raises with zint's text when zint refuses it
         zint.Buffer();
         // Black and white bars are taken straight into one bit per pixel.
         QImage barras = zint.BarrasBinarias();
         if (barras.isNull()) {
             barras = BarrasDe(zint);
             if (barras.isNull())
-                return *cache.Busca(e, clave);
+                NoHecha(e, cache, clave,
+                        QStringLiteral("The barcode of \"%1\" could not be made.").arg(texto));
             barras = ImagenBinaria(barras);
         }
         return cache.Guarda(e, clave, true, std::move(barras));
@@ -411,25 +426,25 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
         // The label's size is part of the key: the picture is made for its box.
         clave = QLatin1Char('I') + QString::number(e->width()) + QLatin1Char('x') +
                 QString::number(e->height()) + QLatin1Char('|') + e->ItemActual;
-        if (const auto* guardada = cache.Busca(e, clave))
-            return *guardada;
-        cache.Guarda(e, clave, false, QImage());
+        if (const auto* entrada = guardada())
+            return *entrada;
         QImage imagen;
         QSize propio;
         const ResultadoCarga r =
             CargaImagenReducida(e->ItemActual, imagen, kCalidadImpresion, maximo, propio);
         if (!r.ok || imagen.isNull())
-            return *cache.Busca(e, clave);
+            NoHecha(e, cache, clave, r.mensaje.isEmpty() ? e->ItemActual : r.mensaje);
         return cache.Guarda(e, clave, true, ImagenOpaca(imagen), propio);
     }
     // Variable QR code, sized for the label's width.
     clave = QLatin1Char('Q') + QString::number(e->width()) + QLatin1Char('|') + e->ItemActual;
-    if (const auto* guardada = cache.Busca(e, clave))
-        return *guardada;
-    cache.Guarda(e, clave, false, QImage());
+    if (const auto* entrada = guardada())
+        return *entrada;
     QImage qr;
     if (!GeneraQRBinario(e->ItemActual, qr, e->width()) || qr.isNull())
-        return *cache.Busca(e, clave);
+        NoHecha(e, cache, clave,
+                QStringLiteral("The QR code of a text of %1 characters could not be made.")
+                    .arg(e->ItemActual.size()));
     return cache.Guarda(e, clave, true, std::move(qr));
 }
 
@@ -437,11 +452,12 @@ const CacheImpresion::Entrada& ImagenDe(MyLabel* e, CacheImpresion& cache,
 
 namespace {
 
-// A number or variable-text label on the page: its text in the label's font,
-// fitted to the screen text's width scaled to the printer, rotated by its angle.
-void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
-                  const MedidasPagina& medidas, CacheImpresion& cache) {
-    QPainter& lienzo = *trabajo.Canvas();
+// A number or variable-text label made for the page: its text in the label's
+// font, fitted to the screen text's width scaled to the printer, rotated by
+// its angle; `trazo` takes what is drawn.
+template <class Trazo>
+void PreparaTexto(TFFolimatic& ventana, MyLabel* e, QPaintDevice* dispositivo,
+                  const MedidasPagina& medidas, CacheImpresion& cache, Trazo& trazo) {
     // The printer font: the label's, at its size in points on the printer.
     QFont fuente = e->CanvasFont;
     int inicial = 0;
@@ -487,7 +503,6 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
     const int anchoPapel = ventana.MmAPxX(ventana.papermmx);
     const int objetivo = MulDiv(w, anchoFisico, anchoPapel);
 
-    QPaintDevice* dispositivo = lienzo.device();
     auto anchoEn = [&](int altura) {
         auto it = medido.anchos.find(altura);
         if (it != medido.anchos.end())
@@ -515,27 +530,105 @@ void ImprimeTexto(TFFolimatic& ventana, MyLabel* e, TrabajoImpresion& trabajo,
         medido.bajada = BajadaLineaBase(FuenteEnPixeles(e->CanvasFont), texto);
     const int bajada = MulDiv(medido.bajada, anchoFisico, anchoPapel);
 
-    lienzo.save();
-    lienzo.translate(X, Y);
-    lienzo.rotate(-a / 10.0); // counter-clockwise on the page
-    lienzo.setFont(fuente);
-    lienzo.setPen(e->CanvasFontColor);
-    lienzo.drawText(QPointF(0, ascenso + std::max(bajada, 0)), texto);
-    lienzo.restore();
+    trazo.texto = texto;
+    trazo.fuente = std::move(fuente);
+    trazo.color = e->CanvasFontColor;
+    trazo.origen = QPoint(X, Y);
+    trazo.giro = -a / 10.0; // counter-clockwise on the page
+    trazo.base = ascenso + std::max(bajada, 0);
 }
 
 } // namespace
 
-void TFFolimatic::ImprimeEtiquetas() {
-    TrabajoImpresion* trabajo = trabajoImpresion;
-    if (!trabajo)
+EtiquetasPreparadas::Trazo& EtiquetasPreparadas::Siguiente() {
+    if (usados == trazos.size())
+        trazos.emplace_back();
+    Trazo& trazo = trazos[usados++];
+    trazo.imagen.reset();
+    return trazo;
+}
+
+void EtiquetasPreparadas::Prepara(TFFolimatic& ventana, TrabajoImpresion& trabajo,
+                                  CacheImpresion& cache) {
+    usados = 0;
+    QPainter* lienzo = trabajo.Canvas();
+    if (!lienzo || !trabajo.Printing())
         return;
-    QPainter* lienzo = trabajo->Canvas();
+    // The device's measures are read once for the sheet.
+    const MedidasPagina medidas = trabajo.Medidas();
+    QPaintDevice* dispositivo = lienzo->device();
+    const std::vector<MyLabel*>& etiquetas = ventana.label_vector;
+    try {
+        for (std::size_t i = 0; i < etiquetas.size(); ++i) {
+            MyLabel* e = etiquetas[i];
+            if (e->EsTexto()) {
+                PreparaTexto(ventana, e, dispositivo, medidas, cache, Siguiente());
+                continue;
+            }
+            // Nothing to print: an empty item, or a picture list left empty.
+            if (e->ItemActual.isEmpty() || (e->Tipo == etImagenVariable && e->vData.empty()))
+                continue;
+            const int W = e->width(), H = e->height();
+            const CacheImpresion::Entrada& entrada = ImagenDe(e, cache, [&](QSize propio) {
+                return TamanoImpreso(propio, W, H, ventana.PxAMmX(1), ventana.PxAMmY(1),
+                                     medidas.pixelesX, medidas.pixelesY);
+            });
+            const bool barras = e->Tipo == etCode39 || e->Tipo == etCode128;
+            const int L = e->x(), T = e->y();
+            int offX = 0, offY = 0;
+            if (!barras) {
+                const QRect caja =
+                    CajaImagen(entrada.propio.width(), entrada.propio.height(), W, H);
+                offX = caja.x();
+                offY = caja.y();
+            }
+            const QWidget* hoja = ventana.Panel2;
+            const std::int32_t margenes[4] = {
+                static_cast<std::int32_t>(ventana.PxAMmX(L + offX) * 100),
+                static_cast<std::int32_t>(ventana.PxAMmY(T + offY) * 100),
+                static_cast<std::int32_t>(ventana.PxAMmX(hoja->width() - (L + W) + offX) * 100),
+                static_cast<std::int32_t>(ventana.PxAMmY(hoja->height() - (T + H) + offY) * 100)};
+            Trazo& trazo = Siguiente();
+            trazo.imagen.emplace(entrada.imagen, trabajo, margenes, false);
+            // Barcodes and QR codes keep every pixel: no lossy compression.
+            trazo.sinPerdida = e->Tipo != etImagenVariable;
+        }
+    } catch (const Exception&) {
+        usados = 0;
+        throw;
+    } catch (const std::exception& error) {
+        usados = 0;
+        throw Exception(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void EtiquetasPreparadas::Dibuja(TrabajoImpresion& trabajo) {
+    QPainter* lienzo = trabajo.Canvas();
     if (!lienzo)
         return;
-    // The device's offsets are read once for the page.
-    const MedidasPagina medidas = trabajo->Medidas();
     lienzo->setBackgroundMode(Qt::TransparentMode);
+    for (std::size_t i = 0; i < usados; ++i) {
+        Trazo& trazo = trazos[i];
+        if (trazo.imagen) {
+            lienzo->setRenderHint(QPainter::LosslessImageRendering, trazo.sinPerdida);
+            trazo.imagen->Imprime();
+            lienzo->setRenderHint(QPainter::LosslessImageRendering, false);
+            continue;
+        }
+        lienzo->save();
+        lienzo->translate(trazo.origen);
+        lienzo->rotate(trazo.giro);
+        lienzo->setFont(trazo.fuente);
+        lienzo->setPen(trazo.color);
+        lienzo->drawText(QPointF(0, trazo.base), trazo.texto);
+        lienzo->restore();
+    }
+}
+
+void TFFolimatic::ImprimeEtiquetas() {
+    TrabajoImpresion* trabajo = trabajoImpresion;
+    if (!trabajo || !trabajo->Canvas())
+        return;
     CacheImpresion propia;
     CacheImpresion& cache = cacheImpresion ? *cacheImpresion : propia;
     // A page printed outside a run shows its texts on screen at once.
@@ -552,56 +645,9 @@ void TFFolimatic::ImprimeEtiquetas() {
         }
     } alTerminar{label_vector, cacheImpresion ? nullptr : &propia};
 
-    for (std::size_t i = 0; i < label_vector.size(); ++i) {
-        // A page once begun gets all its labels: only a job lost meanwhile
-        // (nothing more of it goes out) stops it.
-        if (!trabajo->Printing())
-            break;
-        MyLabel* e = label_vector[i];
-        if (e->EsTexto()) {
-            try {
-                ImprimeTexto(*this, e, *trabajo, medidas, cache);
-            } catch (const Exception&) {
-                throw;
-            } catch (const std::exception& error) {
-                throw Exception(QString::fromLocal8Bit(error.what()));
-            }
-            continue;
-        }
-        // A picture that cannot be made or printed leaves its place empty.
-        try {
-            if (e->ItemActual.isEmpty())
-                continue;
-            const int W = e->width(), H = e->height();
-            const CacheImpresion::Entrada& entrada = ImagenDe(e, cache, [&](QSize propio) {
-                return TamanoImpreso(propio, W, H, PxAMmX(1), PxAMmY(1), medidas.pixelesX,
-                                     medidas.pixelesY);
-            });
-            if (!entrada.ok)
-                continue;
-            const QImage& imagen = entrada.imagen;
-            const bool barras = e->Tipo == etCode39 || e->Tipo == etCode128;
-            const int L = e->x(), T = e->y();
-            int offX = 0, offY = 0;
-            if (!barras) {
-                const QRect caja =
-                    CajaImagen(entrada.propio.width(), entrada.propio.height(), W, H);
-                offX = caja.x();
-                offY = caja.y();
-            }
-            const std::int32_t margenes[4] = {
-                static_cast<std::int32_t>(PxAMmX(L + offX) * 100),
-                static_cast<std::int32_t>(PxAMmY(T + offY) * 100),
-                static_cast<std::int32_t>(PxAMmX(Panel2->width() - (L + W) + offX) * 100),
-                static_cast<std::int32_t>(PxAMmY(Panel2->height() - (T + H) + offY) * 100)};
-            ImpresorDIB dib(imagen, *trabajo, margenes, false);
-            // Barcodes and QR codes keep every pixel: no lossy compression.
-            const bool sinPerdida = e->Tipo != etImagenVariable;
-            lienzo->setRenderHint(QPainter::LosslessImageRendering, sinPerdida);
-            dib.Imprime();
-            lienzo->setRenderHint(QPainter::LosslessImageRendering, false);
-        } catch (...) {
-            lienzo->setRenderHint(QPainter::LosslessImageRendering, false);
-        }
-    }
+    // Every label is made before any is drawn: a label that cannot be made
+    // leaves the page as it was.
+    EtiquetasPreparadas etiquetas;
+    etiquetas.Prepara(*this, *trabajo, cache);
+    etiquetas.Dibuja(*trabajo);
 }

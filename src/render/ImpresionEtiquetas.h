@@ -2,7 +2,9 @@
 // The arithmetic of the sheet renderer (TFFolimatic::ImprimeEtiquetas) and the
 // pictures it keeps during one print run.
 #include "model/MyLabel.h"
+#include "print/ImpresorDIB.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -12,10 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 class MyLabel;
+class TFFolimatic;
+class TrabajoImpresion;
 
 // An angle in tenths of a degree brought into 0 to 3599: reduced modulo 3600
 // (the remainder keeping the sign), then 3600 added when negative.
@@ -60,12 +65,13 @@ public:
         // The picture's own size, which places it in its box (a photo is
         // kept at the size it prints at, which may be smaller).
         QSize propio;
+        QString motivo; // why the picture could not be made
     };
     // The entry kept for a label under `clave`; null when it holds another.
     const Entrada* Busca(const MyLabel* etiqueta, const QString& clave) const;
     // `propio` empty: the picture's own size is the one it has.
     const Entrada& Guarda(const MyLabel* etiqueta, const QString& clave, bool ok, QImage imagen,
-                          QSize propio = QSize());
+                          QSize propio = QSize(), QString motivo = QString());
 
     // The last height fitted for a text label; 0 when none.
     int Altura(const MyLabel* etiqueta) const;
@@ -144,3 +150,41 @@ private:
 // marks as lagging: each drawn with the text it printed last, the label kept
 // where it is. Throws as DibujaTextoRotado does.
 void MuestraTextosImpresos(const std::vector<MyLabel*>& etiquetas, CacheImpresion& cache);
+
+// The labels of one sheet made for its page: each text fitted to the printer
+// and placed, each picture made and placed. Making them (Prepara) does all
+// that can fail, before the page is begun; drawing them (Dibuja) only paints,
+// so that a label that cannot be made leaves no page with a label missing.
+class EtiquetasPreparadas {
+public:
+    // The labels of `ventana` for the sheet they carry, on the pages of the
+    // open job `trabajo` (whose device measures the texts); the texts' labels
+    // are marked in `cache` to show what they printed. Nothing when the job is
+    // not open. Raises Exception with the reason when a label cannot be made
+    // (a numeral out of range, a barcode the library refuses, a picture that
+    // cannot be loaded, a QR code the text does not fit, a text too long);
+    // what was made before it is dropped.
+    void Prepara(TFFolimatic& ventana, TrabajoImpresion& trabajo, CacheImpresion& cache);
+    // Paints what was made on the job's current page, in the labels' order.
+    void Dibuja(TrabajoImpresion& trabajo);
+
+private:
+    struct Trazo {
+        // A text label: its text in the printer font, from `origen` (device
+        // pixels) turned by `giro` degrees, its baseline `base` below.
+        QString texto;
+        QFont fuente;
+        QColor color;
+        QPoint origen;
+        double giro = 0;
+        double base = 0;
+        // A picture label: its picture in its box.
+        std::optional<ImpresorDIB> imagen;
+        bool sinPerdida = false; // barcodes and QR codes keep every pixel
+    };
+    // The next label's entry, a picture's emptied; the entries of earlier
+    // sheets are reused, so that a sheet allocates no new ones.
+    Trazo& Siguiente();
+    std::vector<Trazo> trazos;
+    std::size_t usados = 0; // the entries of this sheet
+};

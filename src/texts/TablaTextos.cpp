@@ -211,6 +211,18 @@ constexpr Par ListaES[] = {
     {197, u"El archivo no es un proyecto: su primera línea que no está en blanco no es "
           u"major_minor_version=, ni una sección [Impresora], [Imagen] o [Etiqueta_n], ni otra "
           u"línea de la cabecera de un proyecto."},
+    // A print run stopped by a sheet whose labels could not be made: the
+    // sheet (%1) and the pages printed whole before it (%2); nothing printed
+    // and the job withdrawn; the sheet failed once its page was begun.
+    {198, u"El pliego %1 no se pudo preparar y no se imprimió. Pliegos impresos completos antes "
+          u"de él: %2."},
+    {199, u"El pliego %1 no se pudo preparar: no se imprimió nada y el trabajo de impresión se "
+          u"retiró."},
+    {200, u"El pliego %1 falló cuando ya se estaba imprimiendo: el trabajo de impresión se retiró "
+          u"entero, para que ningún pliego saliera a medias, y no se imprimió nada."},
+    // A page range (%1) whose first sheet comes after its last.
+    {201, u"El intervalo de páginas %1 no contiene ningún pliego: su primer número es mayor que "
+          u"el último."},
 };
 
 // English.
@@ -406,6 +418,11 @@ constexpr Par ListaEN[] = {
     {197, u"The file is not a project: its first line that is not blank is not "
           u"major_minor_version=, an [Impresora], [Imagen] or [Etiqueta_n] section, or another "
           u"line of a project's header."},
+    {198, u"Page %1 could not be made and was not printed. Pages printed whole before it: %2."},
+    {199, u"Page %1 could not be made: nothing was printed and the print job was withdrawn."},
+    {200, u"Page %1 failed while it was being printed: the whole print job was withdrawn, so "
+          u"that no page goes out in part, and nothing was printed."},
+    {201, u"The page range %1 holds no page: its first number is greater than its last."},
 };
 
 // French.
@@ -600,6 +617,14 @@ constexpr Par ListaFR[] = {
     {197, u"Le fichier n’est pas un projet : sa première ligne non vide n’est ni "
           u"major_minor_version=, ni une section [Impresora], [Imagen] ou [Etiqueta_n], ni une "
           u"autre ligne de l’en-tête d’un projet."},
+    {198, u"La page %1 n’a pas pu être préparée et n’a pas été imprimée. Pages imprimées "
+          u"entières avant elle : %2."},
+    {199, u"La page %1 n’a pas pu être préparée : rien n’a été imprimé et la tâche d’impression "
+          u"a été retirée."},
+    {200, u"La page %1 a échoué pendant son impression : toute la tâche d’impression a été "
+          u"retirée, pour qu’aucune page ne sorte incomplète, et rien n’a été imprimé."},
+    {201, u"La plage de pages %1 ne contient aucune page : son premier numéro est supérieur au "
+          u"dernier."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

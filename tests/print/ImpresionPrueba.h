@@ -51,7 +51,8 @@ public:
 
     // Failures on demand, with the reason they record.
     bool fallaAlEmpezar = false;
-    int pierdeTrasPaginas = -1; // the printer goes away once this many pages are started
+    int pierdeTrasPaginas = -1;    // the printer goes away once this many pages are started
+    int fallaAlEmpezarPagina = -1; // NewPage raises when it would start this page (1, 2, …)
     bool rechazaAlTerminar = false;
     QString motivo = QStringLiteral("scripted failure");
 
@@ -75,6 +76,10 @@ public:
         llamadas << QStringLiteral("NewPage");
         if (!abierto)
             throw EPrinter(QStringLiteral("Printer is not currently printing"));
+        if (static_cast<int>(paginas.size()) + 1 == fallaAlEmpezarPagina) {
+            FijaUltimoError(motivo);
+            throw EPrinter(motivo);
+        }
         NuevaPagina();
     }
     void EndDoc() override {

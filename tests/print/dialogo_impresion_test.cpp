@@ -311,13 +311,18 @@ TEST_F(DialogoImpresion, SinCantidadElBotonSigueActivoYAvisa) {
 
 TEST_F(DialogoImpresion, ElRangoSeValidaContraLaCantidadDePliegos) {
     auto& v = ventana();
+    const QString fuera = TextoIdioma(157) + QStringLiteral("1-10");
+    auto vacio = [](const char* rango) { return TextoIdioma(201).arg(QString::fromUtf8(rango)); };
     struct Caso {
         const char* rango;
         bool valido;
+        QString mensaje; // when refused
     };
-    for (const Caso& c :
-         {Caso{"3-12", false}, Caso{"0-5", false}, Caso{"", false}, Caso{"11", false},
-          Caso{"8-3", true}, Caso{"3-5", true}, Caso{"10", true}}) {
+    // A range that runs backwards holds no sheet: refused, saying so.
+    for (const Caso& c : {Caso{"3-12", false, fuera}, Caso{"0-5", false, fuera},
+                          Caso{"", false, fuera}, Caso{"11", false, fuera},
+                          Caso{"8-3", false, vacio("8-3")}, Caso{"10-9", false, vacio("10-9")},
+                          Caso{"3-5", true, {}}, Caso{"10", true, {}}, Caso{"4-4", true, {}}}) {
         guion().mostrados.clear();
         std::vector<MensajeVisto> vistos;
         guion().respuestasModal.push_back(Lee(vistos));
@@ -332,7 +337,7 @@ TEST_F(DialogoImpresion, ElRangoSeValidaContraLaCantidadDePliegos) {
         } else {
             EXPECT_EQ(d.result(), 0) << c.rango;
             ASSERT_EQ(vistos.size(), 1u) << c.rango;
-            EXPECT_EQ(vistos[0].texto, TextoIdioma(157) + QStringLiteral("1-10")) << c.rango;
+            EXPECT_EQ(vistos[0].texto, c.mensaje) << c.rango;
             EXPECT_EQ(vistos[0].titulo, TextoIdioma(6));
         }
     }

@@ -294,14 +294,32 @@ TEST_F(Ejecucion, UnaListaMasCortaQueElPrimerPliegoRepiteSuUltimoElemento) {
     EsperaPrimerosValores();
 }
 
-TEST_F(Ejecucion, UnRangoAlReves) {
-    TrabajoPrueba* t = UsaPrueba();
-    ventana().ImprimePliegos(3, 2, 2, true);
-    // The job is opened and closed without a page; nothing goes to the printer.
-    EXPECT_EQ(t->llamadas,
-              QStringList({QStringLiteral("BeginDoc:Sin Nombre"), QStringLiteral("Abort")}));
-    EXPECT_TRUE(mensajes.isEmpty());
+// A range whose first sheet comes after its last holds no sheet: the print
+// dialog says so and stays open, and a run asked for one says so too, before
+// any job is made.
+TEST_F(Ejecucion, UnRangoAlRevesLoDiceSinHacerNingunTrabajo) {
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("12"));
+    numero->Hasta = 12;
+    texto->vData.resize(1); // one item repeats without a question
+    int trabajos = 0;
+    v.fabricaTrabajo = [&] {
+        ++trabajos;
+        return std::make_unique<TrabajoPdf>(ruta, PaginaA4(), 300);
+    };
+    eleccion = {1, true, QStringLiteral("12-5")};
+    v.Imprimir1Click();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(mensajes, QStringList{TextoIdioma(6) + QStringLiteral("|") +
+                                    TextoIdioma(201).arg(QStringLiteral("12-5"))});
+    mensajes.clear();
+    v.ImprimePliegos(3, 2, 2, true);
+    EXPECT_EQ(mensajes, QStringList{TextoIdioma(6) + QStringLiteral("|") +
+                                    TextoIdioma(201).arg(QStringLiteral("3-2"))});
+    EXPECT_EQ(trabajos, 0);
+    EXPECT_FALSE(QFile::exists(ruta));
     EsperaControlesActivos();
+    EsperaPrimerosValores();
 }
 
 TEST_F(Ejecucion, DuranteLaImpresionLosControlesEstanDesactivados) {
@@ -469,21 +487,167 @@ TEST_F(Ejecucion, UnTrabajoRechazadoAlFinalNoSeDaPorImpreso) {
     EsperaControlesActivos();
 }
 
-TEST_F(Ejecucion, UnErrorDelRenderizadorEnviaLoHechoYLoMuestra) {
+// The lines of a page's text, each trimmed, the empty ones left out.
+QStringList LineasDe(const QString& pagina) {
+    QStringList lineas;
+    for (const QString& l : pagina.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lineas << l.trimmed();
+    return lineas;
+}
+
+// A sheet whose labels cannot be made goes out neither in part nor blank, nor
+// in a further copy: the pages before it go out whole, and the message names
+// it and the pages printed; when it is the run's first sheet the job is
+// withdrawn. A number "S" from 1 and a Roman numeral counting down from 3:
+// sheet 5 would carry −1, which has no Roman numeral.
+TEST_F(Ejecucion, UnPliegoQueNoSePuedeHacerNoSaleYLosAnterioresSalenEnteros) {
+    NuevaVentana();
+    UsaPdf();
+    auto& v = ventana();
+    numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+    MyLabel* romano = Numero(v, 3, -1, 50, 150, QStringLiteral("R"));
+    romano->Numeracion = 3;
+    romano->Hasta = -10;
+    texto = romano;
+    v.Edit10->setText(QStringLiteral("6"));
+    const QStringList romanos = {QStringLiteral("RIII"), QStringLiteral("RII"),
+                                 QStringLiteral("RI"), QStringLiteral("RNulla")};
+    struct Caso {
+        int primero, copias;
+        bool intercalar;
+        std::vector<int> pliegos; // the sheets on the pages that go out, in order
+    };
+    const Caso casos[] = {
+        {1, 1, true, {1, 2, 3, 4}}, {1, 2, false, {1, 1, 2, 2, 3, 3, 4, 4}},
+        {1, 2, true, {1, 2, 3, 4}}, {5, 1, true, {}},
+        {5, 3, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << "from " << c.primero << ", " << c.copias
+                                        << (c.intercalar ? " collated" : ""));
+        mensajes.clear();
+        QFile::remove(ruta);
+        v.ImprimePliegos(c.primero, 6, c.copias, c.intercalar);
+        const QString inicio =
+            TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) + QStringLiteral("\n");
+        if (c.pliegos.empty()) {
+            EXPECT_FALSE(QFile::exists(ruta)) << "the job is withdrawn";
+            EXPECT_EQ(mensajes, QStringList{inicio + TextoIdioma(199).arg(QStringLiteral("5")) +
+                                            QStringLiteral("\n") + TextoIdioma(106)});
+        } else {
+            const QStringList paginas = TextoDePaginas(ruta);
+            ASSERT_EQ(paginas.size(), qsizetype(c.pliegos.size()));
+            for (std::size_t i = 0; i < c.pliegos.size(); ++i) {
+                const int n = c.pliegos[i];
+                EXPECT_EQ(LineasDe(paginas[qsizetype(i)]),
+                          QStringList({QStringLiteral("S000%1").arg(n), romanos[n - 1]}))
+                    << "page " << i + 1;
+            }
+            EXPECT_EQ(mensajes,
+                      QStringList{inicio +
+                                  TextoIdioma(198).arg(QStringLiteral("5"),
+                                                       QString::number(c.pliegos.size())) +
+                                  QStringLiteral("\n") + TextoIdioma(106)});
+        }
+        EsperaControlesActivos();
+    }
+}
+
+// Every kind of label that cannot be made stops its sheet alike: a barcode
+// the library refuses, a picture that cannot be loaded, a QR code its text
+// does not fit, and the background, which is part of every sheet.
+TEST_F(Ejecucion, CadaEtiquetaQueNoSePuedeHacerDetieneSuPliego) {
+    QTemporaryDir imagenes;
+    const QString logo = imagenes.filePath(QStringLiteral("logo.png"));
+    QImage dibujo(40, 30, QImage::Format_RGB32);
+    dibujo.fill(Qt::red);
+    ASSERT_TRUE(dibujo.save(logo));
+    struct Caso {
+        const char* nombre;
+        std::function<void(TFFolimatic&)> pon;
+        int pliego; // the sheet that fails
+    };
+    const Caso casos[] = {
+        // Code 39 takes 85 characters at most: sheet 3 carries 86.
+        {"Code 39",
+         [](TFFolimatic& v) {
+             Barras(v, etCode39, 9998, 300, 50, QString(81, QLatin1Char('K')))->resize(450, 60);
+         },
+         3},
+        {"picture",
+         [&](TFFolimatic& v) {
+             Variable(v, etImagenVariable,
+                      {logo, logo, imagenes.filePath(QStringLiteral("falta.png"))}, 300, 300)
+                 ->resize(100, 100);
+         },
+         3},
+        {"QR code",
+         [](TFFolimatic& v) {
+             Variable(
+                 v, etQRVariable,
+                 {QStringLiteral("QR-1"), QStringLiteral("QR-2"), QString(8000, QLatin1Char('x'))},
+                 300, 500);
+         },
+         3},
+        {"background",
+         [](TFFolimatic& v) {
+             v.bmpFondo = std::make_unique<QImage>(); // no picture to print
+             v.fondoCargado = 1;
+             v.IncluirImagen->setChecked(true);
+         },
+         1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        NuevaVentana();
+        UsaPdf();
+        auto& v = ventana();
+        numero = Numero(v, 1, 1, 50, 50, QStringLiteral("S"));
+        texto = numero;
+        v.Edit10->setText(QStringLiteral("4"));
+        c.pon(v);
+        mensajes.clear();
+        QFile::remove(ruta);
+        v.ImprimePliegos(1, 4, 1, true);
+        EXPECT_EQ(mensajes.size(), 1);
+        if (mensajes.isEmpty())
+            mensajes << QString();
+        const QString pliego = QString::number(c.pliego);
+        const QString prefijo =
+            TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) + QStringLiteral("\n") +
+            (c.pliego == 1 ? TextoIdioma(199).arg(pliego)
+                           : TextoIdioma(198).arg(pliego, QString::number(c.pliego - 1))) +
+            QStringLiteral("\n");
+        EXPECT_TRUE(mensajes[0].startsWith(prefijo)) << mensajes[0].toStdString();
+        EXPECT_GT(mensajes[0].size(), prefijo.size()) << "the error's own text follows";
+        if (c.pliego == 1)
+            EXPECT_FALSE(QFile::exists(ruta)) << "the job is withdrawn";
+        else
+            EXPECT_EQ(NumerosDe(ruta), Numeros({1, 2}));
+        EsperaControlesActivos();
+    }
+}
+
+// Should a page fail once it is begun, no part of it goes out: the whole job
+// is withdrawn, and the message says so.
+TEST_F(Ejecucion, UnaPaginaQueFallaYaEmpezadaRetiraElTrabajo) {
     auto& v = ventana();
     v.Edit10->setText(QStringLiteral("5"));
-    numero->Numeracion = 3;
-    numero->Desde = 3999999998LL; // sheet 3 passes the largest Roman numeral
-    numero->Hasta = numero->Desde + 10;
+    numero->Hasta = 5;
+    texto->vData.resize(1);
     TrabajoPrueba* t = UsaPrueba();
+    t->fallaAlEmpezarPagina = 3;
+    t->motivo = QStringLiteral("The page could not be started.");
     v.Imprimir1Click();
-    ASSERT_EQ(mensajes.size(), 1);
-    EXPECT_EQ(mensajes[0], TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
-                               QStringLiteral("\n") + TextoIdioma(106));
-    // The pages made so far are sent.
-    EXPECT_TRUE(t->terminado);
-    EXPECT_EQ(t->paginas.size(), 3u);
+    EXPECT_TRUE(t->abortado);
+    EXPECT_FALSE(t->terminado);
+    EXPECT_EQ(mensajes,
+              QStringList{TextoIdioma(43) + QStringLiteral("|") + TextoIdioma(105) +
+                          QStringLiteral("\n") + TextoIdioma(200).arg(QStringLiteral("3")) +
+                          QStringLiteral("\nThe page could not be started.")});
     EsperaControlesActivos();
+    EsperaPrimerosValores();
 }
 
 TEST_F(Ejecucion, LaPreguntaDeLaVerificacionRespondidaNo) {

@@ -348,6 +348,34 @@ TEST_F(ImpresionCups, UnItemDeTextoLargoSeImprime) {
     BorraSalidas(titulo);
 }
 
+// A sheet whose labels cannot be made never reaches the printer: the
+// scheduler prints the whole sheets before it, each with its number, its
+// barcodes and its Roman numeral (sheet 3 would carry −1, which has none).
+TEST_F(ImpresionCups, UnPliegoQueNoSePuedeHacerNoLlegaALaImpresora) {
+    auto& v = ventana();
+    MyLabel* romano = Numero(v, 1, -1, 480, 40, QStringLiteral("R"));
+    romano->Numeracion = 3;
+    romano->Hasta = -10;
+    const QString titulo = Titulo("fallido");
+    v.ImprimePliegos(1, 3, 1, true);
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_EQ(mensajes[0], TextoIdioma(105) + QStringLiteral("\n") +
+                               TextoIdioma(198).arg(QStringLiteral("3"), QStringLiteral("2")) +
+                               QStringLiteral("\n") + TextoIdioma(106));
+    const QString pdf = EsperaSalida(titulo);
+    ASSERT_FALSE(pdf.isEmpty()) << "no output for " << titulo.toStdString();
+    EXPECT_EQ(NumerosDe(pdf), (QStringList{"0001", "0002"}));
+    const QStringList paginas = TextoDePaginas(pdf);
+    ASSERT_EQ(paginas.size(), 2);
+    static const QRegularExpression romanoDe(QStringLiteral("\\bR(I|Nulla)\\b"));
+    EXPECT_EQ(romanoDe.match(paginas[0]).captured(1), QStringLiteral("I"));
+    EXPECT_EQ(romanoDe.match(paginas[1]).captured(1), QStringLiteral("Nulla"));
+    EXPECT_EQ(CodigosDePagina(pdf, 2),
+              (QStringList{"CODE-128:C0002", "CODE-39:K0002",
+                           "QR-Code:QR-2 Folimatic https://example.org/x?n=000002"}));
+    BorraSalidas(titulo);
+}
+
 TEST_F(ImpresionCups, LaColaBorradaDuranteLaImpresion) {
     ColaCups cola(ColaCups::NombreUnico(QStringLiteral("folimatic-borrada-")));
     ASSERT_TRUE(cola.creada());

@@ -323,26 +323,44 @@ TEST_F(Renderizador, ElCodigoDeBarrasSaleComoSuImagenEnteraEnCadaGiro) {
     }
 }
 
-TEST_F(Renderizador, UnaImagenQueNoCargaDejaSuSitioVacioYSigueConLasDemas) {
+// A picture label whose picture cannot be made (its file missing, a format
+// that raises while it is loaded) stops the page before any label is drawn,
+// with the loader's reason; nothing to print (an empty item, an empty list of
+// pictures) leaves its place empty and the other labels print.
+TEST_F(Renderizador, UnaImagenQueNoCargaNoDejaDibujarNingunaEtiqueta) {
     auto& v = ventana();
     QTemporaryDir carpeta;
-    MyLabel* imagen =
-        Variable(v, etImagenVariable, {carpeta.filePath(QStringLiteral("falta.png"))}, 10, 10);
-    imagen->resize(100, 100);
-    // A format that raises while it is loaded.
+    Numero(v, 1, 1, 400, 100);
+    Variable(v, etQRVariable, {QStringLiteral("QR-1")}, 400, 400);
     QFile xps(carpeta.filePath(QStringLiteral("doc.xps")));
     ASSERT_TRUE(xps.open(QIODevice::WriteOnly));
     xps.write("PK");
     xps.close();
-    MyLabel* otra = Variable(v, etImagenVariable, {xps.fileName()}, 10, 150);
-    otra->resize(100, 100);
-    MyLabel* qr = Variable(v, etQRVariable, {QStringLiteral("QR-1")}, 400, 400);
+    for (const QString& ruta : {carpeta.filePath(QStringLiteral("falta.png")), xps.fileName()}) {
+        SCOPED_TRACE(ruta.toStdString());
+        MyLabel* imagen = Variable(v, etImagenVariable, {ruta}, 10, 10);
+        imagen->resize(100, 100);
+        TrabajoPrueba trabajo(100);
+        trabajo.BeginDoc(QStringLiteral("prueba"));
+        v.trabajoImpresion = &trabajo;
+        try {
+            v.ImprimeEtiquetas();
+            ADD_FAILURE() << "the page was drawn";
+        } catch (const Exception& e) {
+            EXPECT_FALSE(e.Message.isEmpty());
+        }
+        EXPECT_TRUE(Tinta(trabajo.paginas.back()).isNull()) << "a label was drawn";
+        v.label_vector.pop_back();
+        delete imagen;
+    }
+    Variable(v, etImagenVariable, {QString()}, 10, 10)->resize(100, 100);
+    Variable(v, etImagenVariable, {}, 10, 150)->resize(100, 100);
     TrabajoPrueba trabajo(100);
     const QImage& pagina = Imprime(trabajo);
     const double k = Escala();
     EXPECT_TRUE(Tinta(pagina, QRect(0, 0, int(300 * k), int(300 * k))).isNull());
+    EXPECT_FALSE(Tinta(pagina, QRect(int(390 * k), int(90 * k), 100, 100)).isNull());
     EXPECT_FALSE(Tinta(pagina, QRect(int(390 * k), int(390 * k), 400, 400)).isNull());
-    EXPECT_EQ(qr->ItemActual, QStringLiteral("QR-1"));
 }
 
 TEST_F(Renderizador, UnaPaginaEmpezadaSeAcabaYSinImpresoraNoSeDibujaNada) {
