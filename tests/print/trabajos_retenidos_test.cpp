@@ -361,41 +361,41 @@ TEST_F(TrabajosRetenidos, UnTrabajoCuyaCreacionNoSeRespondioSeRetiraAlArrancarYS
         cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), n, 0);
 }
 
-// A home folder shared by two machines: the records of the other one are
-// never swept, neither their job withdrawn nor their file deleted, whatever
-// boot they name (the other machine's boot is not this one's), and whether or
-// not this machine's scheduler knows their job. That machine's own look does.
+// A home folder shared by machines: the records of another one are never
+// swept, neither their job withdrawn nor their file deleted, whatever boot
+// they name (another machine's boot is not this one's), whether their
+// process lives or not, and whether or not this machine's scheduler knows
+// their job. That machine's own look does.
 TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
-    const QByteArray otra("otra-maquina-de-la-oficina");
-    const QByteArray otroArranque("00000000-1111-2222-3333-444444444444");
-    // The other machine's program, mid-run; its record names the other
-    // machine, and that machine's boot.
+    const QByteArray otra("otra-maquina"), tercera("tercera-maquina");
+    // A program of another machine, mid-run; its record names its machine.
     const int numero = Arranca(programador->Socket(), 100000, 50, 20000, otra);
     ASSERT_GT(numero, 0);
     ASSERT_EQ(Registros().size(), 1);
     const QString suyo = retenidos::Carpeta() + QLatin1Char('/') + Registros().first();
     QFile f(suyo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray texto = f.readAll();
+    EXPECT_TRUE(f.readAll().contains("\nmaquina=" + otra + '\n'));
     f.close();
-    EXPECT_TRUE(texto.contains("\nmaquina=" + otra + '\n')) << texto.toStdString();
-    const qsizetype arranque = texto.indexOf("arranque=");
-    ASSERT_GE(arranque, 0);
-    texto.replace(arranque, texto.indexOf('\n', arranque) - arranque, "arranque=" + otroArranque);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(texto);
-    f.close();
-    // And a record of a job that the other machine's own scheduler holds.
-    RegistroRetenido otroProgramador;
-    otroProgramador.servidor = programador->Socket();
-    otroProgramador.numero = numero + 1000;
-    otroProgramador.arranque = otroArranque;
-    otroProgramador.maquina = otra;
-    otroProgramador.nombre = QStringLiteral("hijo");
-    otroProgramador.uuid = QStringLiteral("urn:uuid:0f0e0d0c-0b0a-4908-8706-050403020100");
-    otroProgramador.creado = 1;
-    const QString ajeno = otroProgramador.Escribe(QStringLiteral("trabajo-9-otro"));
-    ASSERT_FALSE(ajeno.isEmpty());
+    // Records of a third machine, of its own boot: one names that job as its
+    // own, the other a job that the third machine's scheduler holds and this
+    // one does not know.
+    const TrabajoVisto trabajo = TrabajoDe(cola, numero);
+    RegistroRetenido mismo;
+    mismo.servidor = programador->Socket();
+    mismo.numero = numero;
+    mismo.arranque = "00000000-1111-2222-3333-444444444444";
+    mismo.maquina = tercera;
+    mismo.nombre = QStringLiteral("hijo");
+    mismo.uuid = trabajo.uuid;
+    mismo.creado = trabajo.creado;
+    RegistroRetenido desconocido = mismo;
+    desconocido.numero = numero + 1000;
+    desconocido.uuid = QStringLiteral("urn:uuid:0f0e0d0c-0b0a-4908-8706-050403020100");
+    desconocido.creado = 1;
+    const QStringList terceros{mismo.Escribe(QStringLiteral("trabajo-9-mismo")),
+                               desconocido.Escribe(QStringLiteral("trabajo-9-otro"))};
+    ASSERT_FALSE(terceros.contains(QString()));
 
     // Looked at from this machine, while that run goes on and after it died.
     for (const bool vivo : {true, false}) {
@@ -405,18 +405,23 @@ TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
         EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
         EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
         EXPECT_TRUE(QFile::exists(suyo));
-        EXPECT_TRUE(QFile::exists(ajeno));
+        for (const QString& r : terceros)
+            EXPECT_TRUE(QFile::exists(r)) << r.toStdString();
         if (vivo)
             EXPECT_EQ(hijo.state(), QProcess::Running) << "the other machine's run failed";
     }
 
-    // On that machine both are its own, of an earlier boot: the job goes,
-    // and both records.
+    // On each machine, its own records go: the dead program's job with its
+    // record, and then the third machine's, whose jobs are gone.
     qputenv("FOLIMATIC_MAQUINA", otra);
-    const int retirados = retenidos::RetiraHuerfanos();
-    qunsetenv("FOLIMATIC_MAQUINA");
-    EXPECT_EQ(retirados, 1);
+    EXPECT_EQ(retenidos::RetiraHuerfanos(), 1);
     EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_CANCELED);
+    EXPECT_FALSE(QFile::exists(suyo));
+    for (const QString& r : terceros)
+        EXPECT_TRUE(QFile::exists(r)) << r.toStdString();
+    qputenv("FOLIMATIC_MAQUINA", tercera);
+    EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
+    qunsetenv("FOLIMATIC_MAQUINA");
     EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
 }
 
