@@ -7,6 +7,7 @@
 #include "print/RetenidosCups.h"
 #include "texts/Textos.h"
 
+#include <QUuid>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -128,9 +129,26 @@ bool EnvioCups::SigueRetirando() const {
            AhoraMs() - inicioRetiroMs.load() < ajustes.plazoSinRespuestaMs;
 }
 
+bool EnvioCups::SigueEsperandoCreacion() {
+    if (plataforma::tareas::Parar())
+        return false;
+    // Past the bound the run has failed, but the answer is still waited for:
+    // a job that the scheduler made is withdrawn once its number comes.
+    const qint64 callado = MsSinRespuesta();
+    if (callado >= ajustes.plazoSinRespuestaMs)
+        Falla(TextoSinRespuesta());
+    return callado < static_cast<qint64>(ajustes.plazoSinRespuestaMs) * vecesEsperaCreacion;
+}
+
 void EnvioCups::Documento_() {
     SinContrasenaEnEsteHilo();
-    ConexionHilo conexion([this] {
+    enum class Espera { Normal, Creacion, Retirada };
+    Espera espera = Espera::Normal;
+    ConexionHilo conexion([this, &espera] {
+        if (espera == Espera::Creacion)
+            return SigueEsperandoCreacion();
+        if (espera == Espera::Retirada)
+            return SigueRetirando();
         std::lock_guard<std::mutex> g(m);
         return fase == Fase::Creando ? SigueCreando() : SigueAbierto();
     });
@@ -144,11 +162,15 @@ void EnvioCups::Documento_() {
     // queue there, an instance is the client's own). A lookup that got no
     // answer is asked again, afresh.
     QByteArray uri;
+    qint64 desde = 0; // the scheduler's clock (printer-up-time is its time of day)
     for (;;) {
-        static const char* const atributos[] = {"printer-name"};
-        const RespuestaCola r = ConsultaCola(conexion.Http(), ajustes.cola, atributos, 1);
+        static const char* const atributos[] = {"printer-name", "printer-up-time"};
+        const RespuestaCola r = ConsultaCola(conexion.Http(), ajustes.cola, atributos, 2);
         if (r.tipo == RespuestaCola::Existe) {
             uri = r.uri;
+            if (ipp_attribute_t* a =
+                    ippFindAttribute(r.atributos, "printer-up-time", IPP_TAG_INTEGER))
+                desde = ippGetInteger(a, 0);
             break;
         }
         if (r.tipo == RespuestaCola::Error || r.tipo == RespuestaCola::Rechazo) {
@@ -192,31 +214,71 @@ void EnvioCups::Documento_() {
     if (!ajustes.medio.isEmpty())
         n = cupsAddOption("media", ajustes.medio.constData(), n, &opciones);
     const QByteArray nombre = ajustes.titulo.toUtf8();
+
+    // Held from its making until it is released or withdrawn, and recorded
+    // from before it is asked for: a job whose answer never comes is found by
+    // its record (the job-uuid it is asked with, its owner and name, made
+    // after the record's time), and withdrawn all the same.
+    retenidos::Nota nota;
+    nota.servidor = QString::fromUtf8(ajustes.servidor);
+    nota.puerto = ajustes.puerto;
+    nota.usuario = QString::fromUtf8(cupsUser());
+    nota.nombre = ajustes.titulo;
+    nota.clave = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    nota.uuid = nota.clave;
+    // On the scheduler's clock, when it told it (this machine's may differ):
+    // a job made before the record is not this one.
+    nota.desde = desde;
+    retenidos::Anota(nota);
     QString rechazo;
-    const int creado = CreaTrabajo(conexion.Http(), uri, nombre, n, opciones, &rechazo);
+    espera = Espera::Creacion;
+    const int creado =
+        CreaTrabajo(conexion.Http(), uri, nombre, n, opciones, &rechazo, nota.clave.toUtf8());
+    espera = Espera::Normal;
     cupsFreeOptions(n, opciones);
     if (creado <= 0) {
-        Falla(rechazo.isEmpty() ? MotivoSinRespuesta(conexion) : rechazo);
+        if (!rechazo.isEmpty()) {
+            retenidos::Olvida(nota.clave); // refused: no job was made
+            Falla(rechazo);
+        } else {
+            // The scheduler may have made the job: its record stays, for the
+            // look for left-over jobs (at the next print or the next start).
+            retenidos::Suelta(nota.clave);
+            Falla(MotivoSinRespuesta(conexion));
+        }
         return;
     }
     Respondio();
+    nota.numero = creado;
+    bool tarde = false;
+    {
+        std::lock_guard<std::mutex> g(m);
+        numero = creado;
+        tarde = fase != Fase::Creando;
+    }
+    if (tarde) {
+        // The answer came after the run had ended: the job goes.
+        retenidos::Anota(nota);
+        espera = Espera::Retirada;
+        Retirada(conexion);
+        return;
+    }
 
-    // Held from now on: recorded, under the names the scheduler gives the job,
-    // until it is released or withdrawn.
-    QString usuario = QString::fromUtf8(cupsUser());
-    QString nombreEnCola = ajustes.titulo;
+    // Recorded under the names the scheduler gives the job, and what tells it
+    // from any other: its job-uuid (the one asked for; a scheduler that makes
+    // its own gives that) and its creation time.
     const RespuestaTrabajo r = ConsultaTrabajo(conexion.Http(), creado);
     if (r.tipo == RespuestaTrabajo::Estado) {
         Respondio();
         if (!r.usuario.isEmpty())
-            usuario = r.usuario;
+            nota.usuario = r.usuario;
         if (!r.nombre.isEmpty())
-            nombreEnCola = r.nombre;
+            nota.nombre = r.nombre;
+        nota.uuid = r.uuid;
+        nota.creado = r.creado;
     }
-    retenidos::Anota(QString::fromUtf8(ajustes.servidor), ajustes.puerto, creado, usuario,
-                     nombreEnCola);
+    retenidos::Anota(nota);
     std::unique_lock<std::mutex> g(m);
-    numero = creado;
     fase = Fase::Abierto;
     cambio.notify_all();
 
@@ -337,8 +399,10 @@ void EnvioCups::Consultas() {
     ConexionHilo conexion(
         [this, &retirando] { return retirando ? SigueRetirando() : SigueAbierto(); });
     // Jobs that a program which died left held on this scheduler go first.
+    // Every answer of the look counts as the scheduler answering.
     if (Conecta(conexion))
-        retenidos::RetiraHuerfanos(conexion.Http(), servidor, ajustes.puerto);
+        retenidos::RetiraHuerfanos(conexion.Http(), servidor, ajustes.puerto,
+                                   [this] { Respondio(); });
 
     for (;;) {
         std::unique_lock<std::mutex> g(m);

@@ -1,17 +1,19 @@
 #pragma once
 // The way of a print job to its CUPS queue, off the window's thread. Two
 // threads of the job's own, each with its own connection to the scheduler:
-// the document's thread creates the job (held), records it and sends its PDF
-// as the window hands it over; the questions' thread asks after the job while
+// the document's thread records the job, creates it (held) and sends its
+// PDF as the window hands it over; the questions' thread asks after the job while
 // its document arrives, releases it once the document is whole, and
 // withdraws it when the window says so or the job is lost. The window hands
 // over bytes and reads the job's state; it never waits here.
 //
 // Every wait for the scheduler gives up once the scheduler has not answered
 // anything for the job's bound, and when the program ends
-// (platform/TareasFondo.h). A withdrawal goes on until the scheduler confirms
-// it, or the program ends: the job's record then stays, to be withdrawn at
-// the next start.
+// (platform/TareasFondo.h), but one: the answer to the job's creation is
+// still read after the run has failed, so that a job that the scheduler made
+// late is withdrawn. A withdrawal goes on until the scheduler confirms it, or
+// the program ends: the job's record then stays, to be withdrawn at the next
+// start.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -78,6 +80,8 @@ public:
     static constexpr int intervaloLatidoMs = 1000;
     // The most sent in one write.
     static constexpr qint64 trozoMaximo = 1024 * 1024;
+    // How many bounds of silence the answer to a Create-Job is waited for.
+    static constexpr int vecesEsperaCreacion = 10;
 
 private:
     explicit EnvioCups(const Ajustes& ajustes);
@@ -95,6 +99,10 @@ private:
     bool SigueCreando() const;
     bool SigueAbierto() const;
     bool SigueRetirando() const;
+    // While the answer to the job's Create-Job is waited for: past the bound
+    // the run fails, and the wait goes on (up to `vecesEsperaCreacion` bounds
+    // of silence, and not once the program ends).
+    bool SigueEsperandoCreacion();
     void Libera(ConexionHilo& conexion);
     void Retirada(ConexionHilo& conexion);
     // The scheduler answered.

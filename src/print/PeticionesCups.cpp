@@ -3,6 +3,7 @@
 #include "texts/Textos.h"
 
 #include <QByteArray>
+#include <iterator>
 
 QString UltimoErrorCups() {
     const char* texto = cupsLastErrorString();
@@ -240,7 +241,7 @@ RespuestaCola::~RespuestaCola() {
 }
 
 int CreaTrabajo(http_t* http, const QByteArray& uri, const QByteArray& nombre, int n,
-                cups_option_t* opciones, QString* error) {
+                cups_option_t* opciones, QString* error, const QByteArray& uuid) {
     // The request goes to the queue's own resource.
     char esquema[32], usuario[256], host[256], recurso[1024];
     int puerto = 0;
@@ -258,6 +259,8 @@ int CreaTrabajo(http_t* http, const QByteArray& uri, const QByteArray& nombre, i
                      nombre.constData());
     cupsEncodeOptions2(pedido, n, opciones, IPP_TAG_OPERATION);
     cupsEncodeOptions2(pedido, n, opciones, IPP_TAG_JOB);
+    if (!uuid.isEmpty())
+        ippAddString(pedido, IPP_TAG_JOB, IPP_TAG_URI, "job-uuid", nullptr, uuid.constData());
 
     http_status_t estadoHttp = HTTP_STATUS_ERROR;
     ipp_t* respuesta = PideCups(http, pedido, recurso, &estadoHttp);
@@ -286,10 +289,11 @@ QString MensajeDe(ipp_t* respuesta) {
 
 RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
     ipp_t* pedido = PedidoSobre(IPP_OP_GET_JOB_ATTRIBUTES, numero);
-    static const char* const atributos[] = {"job-state", "job-state-message", "job-name",
-                                            "job-originating-user-name"};
-    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
-                  atributos);
+    static const char* const atributos[] = {"job-state", "job-state-message",
+                                            "job-name",  "job-originating-user-name",
+                                            "job-uuid",  "time-at-creation"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(atributos)), nullptr, atributos);
     http_status_t http = HTTP_STATUS_ERROR;
     ipp_t* respuesta = PideCups(conexion, pedido, "/", &http);
     RespuestaTrabajo r;
@@ -327,13 +331,20 @@ RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero) {
         r.nombre = QString::fromUtf8(ippGetString(a, 0, nullptr));
     if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-originating-user-name", IPP_TAG_ZERO))
         r.usuario = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "job-uuid", IPP_TAG_URI))
+        r.uuid = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    if (ipp_attribute_t* a = ippFindAttribute(respuesta, "time-at-creation", IPP_TAG_INTEGER))
+        r.creado = ippGetInteger(a, 0);
     ippDelete(respuesta);
     r.motivo = TextoEstadoTrabajo(numero, r.estado, mensaje);
     return r;
 }
 
-bool CancelaTrabajo(http_t* conexion, int numero) {
-    ipp_t* respuesta = PideCups(conexion, PedidoSobre(IPP_OP_CANCEL_JOB, numero), "/jobs/");
+bool CancelaTrabajo(http_t* conexion, int numero, bool* respondio) {
+    http_status_t http = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = PideCups(conexion, PedidoSobre(IPP_OP_CANCEL_JOB, numero), "/jobs/", &http);
+    if (respondio)
+        *respondio = respuesta || http != HTTP_STATUS_ERROR;
     if (!respuesta)
         return false;
     const ipp_status_t estado = ippGetStatusCode(respuesta);
@@ -347,6 +358,65 @@ bool CancelaTrabajo(http_t* conexion, int numero) {
                (r.tipo == RespuestaTrabajo::Estado && EstadoTerminado(r.estado));
     }
     return false;
+}
+
+bool TrabajosSinTerminar(http_t* conexion, QList<TrabajoEnCola>& trabajos, bool* respondio) {
+    trabajos.clear();
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 "ipp://localhost/");
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                 "not-completed");
+    static const char* const atributos[] = {"job-id",           "job-state",
+                                            "job-name",         "job-uuid",
+                                            "time-at-creation", "job-originating-user-name"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(atributos)), nullptr, atributos);
+    http_status_t http = HTTP_STATUS_ERROR;
+    ipp_t* respuesta = PideCups(conexion, pedido, "/", &http);
+    if (respondio)
+        *respondio = respuesta || http != HTTP_STATUS_ERROR;
+    if (!respuesta)
+        return false;
+    if (ippGetStatusCode(respuesta) > IPP_STATUS_OK_CONFLICTING &&
+        ippGetStatusCode(respuesta) != IPP_STATUS_ERROR_NOT_FOUND) {
+        ippDelete(respuesta);
+        return false;
+    }
+    // One group of attributes a job, each begun by its number.
+    TrabajoEnCola t;
+    const auto guarda = [&] {
+        if (t.numero > 0)
+            trabajos << t;
+        t = TrabajoEnCola();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(respuesta); a; a = ippNextAttribute(respuesta)) {
+        if (ippGetGroupTag(a) != IPP_TAG_JOB) {
+            guarda();
+            continue;
+        }
+        const char* nombre = ippGetName(a);
+        if (!nombre)
+            continue;
+        const QByteArray clave(nombre);
+        if (clave == "job-id" && ippGetValueTag(a) == IPP_TAG_INTEGER)
+            t.numero = ippGetInteger(a, 0);
+        else if (clave == "job-state" && ippGetValueTag(a) == IPP_TAG_ENUM)
+            t.estado = ippGetInteger(a, 0);
+        else if (clave == "job-name")
+            t.nombre = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (clave == "job-originating-user-name")
+            t.usuario = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (clave == "job-uuid" && ippGetValueTag(a) == IPP_TAG_URI)
+            t.uuid = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (clave == "time-at-creation" && ippGetValueTag(a) == IPP_TAG_INTEGER)
+            t.creado = ippGetInteger(a, 0);
+    }
+    guarda();
+    ippDelete(respuesta);
+    return true;
 }
 
 QString TextoEstadoTrabajo(int numero, int estado, const QString& mensaje) {

@@ -2,6 +2,7 @@
 // The requests of a print job to its CUPS scheduler, as the job's threads and
 // the look for left-over jobs make them: each over a connection of the
 // caller's own, waiting as that connection's timeout callback allows.
+#include <QList>
 #include <QString>
 #include <cups/cups.h>
 
@@ -23,14 +24,32 @@ struct RespuestaTrabajo {
     };
     Tipo tipo = SinRespuesta;
     int estado = 0;
-    QString motivo;  // in words, for a job withdrawn or unknown, an error or a refusal
-    QString nombre;  // job-name, with a state
-    QString usuario; // job-originating-user-name, with a state
+    QString motivo;    // in words, for a job withdrawn or unknown, an error or a refusal
+    QString nombre;    // job-name, with a state
+    QString usuario;   // job-originating-user-name, with a state
+    QString uuid;      // job-uuid, with a state, when the scheduler gives it
+    qint64 creado = 0; // time-at-creation, with a state (the scheduler's clock)
 };
 RespuestaTrabajo ConsultaTrabajo(http_t* conexion, int numero);
 // Cancels job `numero` over `conexion`: true when the scheduler answered that
-// it is withdrawn, or ended, or unknown.
-bool CancelaTrabajo(http_t* conexion, int numero);
+// it is withdrawn, or ended, or unknown. `respondio`, when given, tells
+// whether the scheduler answered anything.
+bool CancelaTrabajo(http_t* conexion, int numero, bool* respondio = nullptr);
+
+// A job that has not ended, as the scheduler lists it.
+struct TrabajoEnCola {
+    int numero = 0;
+    int estado = 0; // IPP_JSTATE_*
+    QString nombre;
+    QString usuario;
+    QString uuid;
+    qint64 creado = 0; // time-at-creation (the scheduler's clock)
+};
+// The jobs of every queue of the scheduler that have not ended, asked over
+// `conexion`; false when the scheduler did not answer with them (`respondio`,
+// when given, tells whether it answered anything).
+bool TrabajosSinTerminar(http_t* conexion, QList<TrabajoEnCola>& trabajos,
+                         bool* respondio = nullptr);
 
 // A question to the scheduler over `http`, as cupsDoRequest asks it but
 // without waiting a second for leave to send it: every wait for the scheduler
@@ -88,11 +107,12 @@ struct RespuestaCola {
 RespuestaCola ConsultaCola(http_t* http, const QString& nombre,
                            const char* const* atributos = nullptr, int n = 0);
 // Makes a job named `nombre` on the queue at `uri` with `opciones`, as
-// cupsCreateDestJob does but with every wait as PideCups waits. Its number;
-// 0 when none was made, and `error` then holds the scheduler's words, or
-// nothing when it did not answer.
+// cupsCreateDestJob does but with every wait as PideCups waits; `uuid`, when
+// given, is the job-uuid it is asked for (a URN, "urn:uuid:..."), which
+// the scheduler keeps. Its number; 0 when none was made, and `error` then
+// holds the scheduler's words, or nothing when it did not answer.
 int CreaTrabajo(http_t* http, const QByteArray& uri, const QByteArray& nombre, int n,
-                cups_option_t* opciones, QString* error);
+                cups_option_t* opciones, QString* error, const QByteArray& uuid = QByteArray());
 // The IPP answer that follows the status line and fields on `http`, every
 // part waited for as the connection's timeout callback allows; null when it
 // could not be read whole.

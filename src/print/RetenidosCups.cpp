@@ -5,7 +5,6 @@
 #include "print/PeticionesCups.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,8 +12,10 @@
 #include <QList>
 #include <QSaveFile>
 #include <QSet>
+#include <QSysInfo>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,17 +60,23 @@ bool Vive(qint64 pid, const QByteArray& inicio, const QByteArray& arranque) {
     return !inicio.isEmpty() && InicioDe(pid) == inicio;
 }
 
-QString Ruta(const QString& servidor, int puerto, int numero) {
-    const QByteArray clave =
-        QCryptographicHash::hash((servidor + QLatin1Char(':') + QString::number(puerto)).toUtf8(),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .left(12);
-    return Carpeta() + QStringLiteral("/trabajo-%1-%2-%3")
-                           .arg(::getpid())
-                           .arg(QString::fromLatin1(clave))
-                           .arg(numero);
+// The file of this process's record of key `clave` (a job-uuid).
+QString Ruta(const QString& clave) {
+    QString nombre = clave;
+    nombre.remove(QStringLiteral("urn:uuid:"));
+    nombre.remove(QLatin1Char('-'));
+    nombre.remove(QLatin1Char('.'));
+    nombre.remove(QLatin1Char('/'));
+    return Carpeta() + QStringLiteral("/trabajo-%1-%2").arg(::getpid()).arg(nombre);
 }
+
+QString ClaveNumero(const QString& servidor, int puerto, int numero) {
+    return servidor + QLatin1Char(':') + QString::number(puerto) + QLatin1Char('#') +
+           QString::number(numero);
+}
+
+// The records of this process's jobs by their number, once it is known.
+QHash<QString, QString> porNumero;
 
 struct Registro {
     QString ruta;
@@ -79,9 +86,21 @@ struct Registro {
     qint64 pid = 0;
     QByteArray inicio;
     QByteArray arranque;
+    QByteArray maquina;
     QString usuario;
     QString nombre;
+    QString uuid;
+    qint64 desde = 0;
+    qint64 creado = 0;
+
+    // What tells its job from another of the same number, owner and name
+    // (missing in the files of the earlier version).
+    bool Identifica() const { return !uuid.isEmpty() || creado > 0; }
 };
+
+QString Texto(const QByteArray& valor) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
+}
 
 bool Lee(const QString& ruta, Registro& r) {
     QFile f(ruta);
@@ -106,26 +125,41 @@ bool Lee(const QString& ruta, Registro& r) {
             r.inicio = valor;
         else if (clave == "arranque")
             r.arranque = valor;
+        else if (clave == "maquina")
+            r.maquina = QByteArray::fromPercentEncoding(valor);
         else if (clave == "usuario")
-            r.usuario = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
+            r.usuario = Texto(valor);
         else if (clave == "nombre")
-            r.nombre = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
+            r.nombre = Texto(valor);
+        else if (clave == "uuid")
+            r.uuid = Texto(valor);
+        else if (clave == "desde")
+            r.desde = valor.toLongLong();
+        else if (clave == "creado")
+            r.creado = valor.toLongLong();
     }
-    return !r.servidor.isEmpty() && r.numero > 0;
+    // A job without its number yet is named by its job-uuid.
+    return !r.servidor.isEmpty() && (r.numero > 0 || !r.uuid.isEmpty());
 }
 
-// The records that no running process has open.
+// The records of this machine that no running process has open.
 QList<Registro> Huerfanos() {
     QList<Registro> lista;
     const QDir carpeta(Carpeta());
     const QStringList nombres =
         carpeta.entryList({QStringLiteral("trabajo-*")}, QDir::Files, QDir::Name);
+    const QByteArray maquina = Maquina();
     std::lock_guard<std::mutex> g(bloqueo);
     for (const QString& nombre : nombres) {
         Registro r;
         const QString ruta = carpeta.filePath(nombre);
         // A record being written (its temporary file) or not one of ours.
         if (nombre.contains(QLatin1Char('.')) || !Lee(ruta, r))
+            continue;
+        // Another machine's runs are that machine's to look after, whatever
+        // its boot. A record that does not say its machine (the earlier
+        // version's) is this one's only when it is of this boot.
+        if (r.maquina.isEmpty() ? r.arranque != Arranque() : r.maquina != maquina)
             continue;
         const bool mio = r.pid == ::getpid() && r.inicio == MiInicio() && r.arranque == Arranque();
         if (mio ? abiertos.contains(ruta) : Vive(r.pid, r.inicio, r.arranque))
@@ -137,22 +171,68 @@ QList<Registro> Huerfanos() {
 
 enum class Resultado { Queda, Resuelto, Retirado };
 
+// Whether a job of the scheduler's is the one that `r` records.
+bool EsSuyo(const Registro& r, const QString& usuario, const QString& nombre, const QString& uuid,
+            qint64 creado) {
+    if (!r.Identifica() || usuario != r.usuario || nombre != r.nombre)
+        return false;
+    if (!r.uuid.isEmpty() && uuid.compare(r.uuid, Qt::CaseInsensitive) != 0)
+        return false;
+    if (r.creado > 0 && creado != r.creado)
+        return false;
+    // Made before the record was written: another job.
+    return r.desde <= 0 || creado >= r.desde;
+}
+
 // Withdraws the job of `r` over `conexion`, if the scheduler still holds it
-// as the record names it.
-Resultado Retira(http_t* conexion, const Registro& r) {
-    const RespuestaTrabajo estado = ConsultaTrabajo(conexion, r.numero);
-    if (estado.tipo == RespuestaTrabajo::NoExiste)
-        return Resultado::Resuelto;
-    if (estado.tipo != RespuestaTrabajo::Estado)
-        return Resultado::Queda;
-    // The number now names a job of someone else's, or another job of ours
-    // (the scheduler's numbers start again after a reset): not ours to stop.
-    if (estado.usuario != r.usuario || estado.nombre != r.nombre)
-        return Resultado::Resuelto;
-    // A job already released prints: it is not ours to stop.
-    if (estado.estado != IPP_JSTATE_HELD)
-        return Resultado::Resuelto;
-    return CancelaTrabajo(conexion, r.numero) ? Resultado::Retirado : Resultado::Queda;
+// and it is the very job that `r` records.
+Resultado Retira(http_t* conexion, const Registro& r, const std::function<void()>& respondio) {
+    const auto respuesta = [&](bool hubo) {
+        if (hubo && respondio)
+            respondio();
+    };
+    int numero = r.numero;
+    if (numero > 0) {
+        const RespuestaTrabajo estado = ConsultaTrabajo(conexion, numero);
+        respuesta(estado.tipo != RespuestaTrabajo::SinRespuesta);
+        if (estado.tipo == RespuestaTrabajo::NoExiste)
+            return Resultado::Resuelto;
+        if (estado.tipo != RespuestaTrabajo::Estado)
+            return Resultado::Queda;
+        // The number now names a job of someone else's, or another job of
+        // ours or of another program (the scheduler's numbers start again
+        // after a reset): not ours to stop.
+        if (!EsSuyo(r, estado.usuario, estado.nombre, estado.uuid, estado.creado))
+            return Resultado::Resuelto;
+        // A job already released prints: it is not ours to stop.
+        if (estado.estado != IPP_JSTATE_HELD)
+            return Resultado::Resuelto;
+    } else {
+        // The job was asked for, and its number never came: the scheduler
+        // may have made it. The jobs that are the record's, as the scheduler
+        // lists them; more than one cannot be told apart, and none is touched.
+        QList<TrabajoEnCola> trabajos;
+        bool hubo = false;
+        const bool listados = TrabajosSinTerminar(conexion, trabajos, &hubo);
+        respuesta(hubo);
+        if (!listados)
+            return Resultado::Queda;
+        QList<TrabajoEnCola> suyos;
+        for (const TrabajoEnCola& t : trabajos)
+            if (EsSuyo(r, t.usuario, t.nombre, t.uuid, t.creado))
+                suyos << t;
+        if (suyos.isEmpty())
+            return Resultado::Resuelto; // never made, or already gone
+        if (suyos.size() > 1)
+            return Resultado::Queda;
+        if (suyos.first().estado != IPP_JSTATE_HELD)
+            return Resultado::Resuelto;
+        numero = suyos.first().numero;
+    }
+    bool hubo = false;
+    const bool retirado = CancelaTrabajo(conexion, numero, &hubo);
+    respuesta(hubo);
+    return retirado ? Resultado::Retirado : Resultado::Queda;
 }
 
 } // namespace
@@ -174,34 +254,86 @@ QByteArray Arranque() {
     return arranque;
 }
 
-bool Anota(const QString& servidor, int puerto, int numero, const QString& usuario,
-           const QString& nombre) {
-    const QString ruta = Ruta(servidor, puerto, numero);
+QByteArray Maquina() {
+    const QByteArray propia = qgetenv("FOLIMATIC_MAQUINA");
+    if (!propia.isEmpty())
+        return propia;
+    static const QByteArray maquina = [] {
+        QFile f(QStringLiteral("/etc/machine-id"));
+        QByteArray id = f.open(QIODevice::ReadOnly) ? f.read(256).trimmed() : QByteArray();
+        if (id.isEmpty())
+            id = QSysInfo::machineHostName().toUtf8();
+        return id;
+    }();
+    return maquina;
+}
+
+bool Anota(const Nota& n) {
+    const QString ruta = Ruta(n.clave);
     QSaveFile f(ruta);
     const QByteArray texto =
-        "servidor=" + servidor.toUtf8() + "\npuerto=" + QByteArray::number(puerto) +
-        "\ntrabajo=" + QByteArray::number(numero) + "\npid=" + QByteArray::number(::getpid()) +
+        "servidor=" + n.servidor.toUtf8() + "\npuerto=" + QByteArray::number(n.puerto) +
+        "\ntrabajo=" + QByteArray::number(n.numero) + "\npid=" + QByteArray::number(::getpid()) +
         "\ninicio=" + MiInicio() + "\narranque=" + Arranque() +
-        "\nusuario=" + usuario.toUtf8().toPercentEncoding() +
-        "\nnombre=" + nombre.toUtf8().toPercentEncoding() + '\n';
+        "\nmaquina=" + Maquina().toPercentEncoding() +
+        "\nusuario=" + n.usuario.toUtf8().toPercentEncoding() +
+        "\nnombre=" + n.nombre.toUtf8().toPercentEncoding() +
+        "\nuuid=" + n.uuid.toUtf8().toPercentEncoding() + "\ndesde=" + QByteArray::number(n.desde) +
+        "\ncreado=" + QByteArray::number(n.creado) + '\n';
     std::lock_guard<std::mutex> g(bloqueo);
     abiertos.insert(ruta);
+    if (n.numero > 0)
+        porNumero.insert(ClaveNumero(n.servidor, n.puerto, n.numero), ruta);
     return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size() && f.commit();
+}
+
+namespace {
+
+// With `bloqueo` held.
+QString RutaDeNumero(const QString& servidor, int puerto, int numero, bool quita) {
+    const QString clave = ClaveNumero(servidor, puerto, numero);
+    return quita ? porNumero.take(clave) : porNumero.value(clave);
+}
+
+void SueltaRuta(const QString& ruta) {
+    abiertos.remove(ruta);
+}
+
+void OlvidaRuta(const QString& ruta) {
+    abiertos.remove(ruta);
+    for (auto i = porNumero.begin(); i != porNumero.end();)
+        i = i.value() == ruta ? porNumero.erase(i) : std::next(i);
+    QFile::remove(ruta);
+}
+
+} // namespace
+
+void Suelta(const QString& clave) {
+    std::lock_guard<std::mutex> g(bloqueo);
+    SueltaRuta(Ruta(clave));
 }
 
 void Suelta(const QString& servidor, int puerto, int numero) {
     std::lock_guard<std::mutex> g(bloqueo);
-    abiertos.remove(Ruta(servidor, puerto, numero));
+    const QString ruta = RutaDeNumero(servidor, puerto, numero, false);
+    if (!ruta.isEmpty())
+        SueltaRuta(ruta);
+}
+
+void Olvida(const QString& clave) {
+    std::lock_guard<std::mutex> g(bloqueo);
+    OlvidaRuta(Ruta(clave));
 }
 
 void Olvida(const QString& servidor, int puerto, int numero) {
-    const QString ruta = Ruta(servidor, puerto, numero);
     std::lock_guard<std::mutex> g(bloqueo);
-    abiertos.remove(ruta);
-    QFile::remove(ruta);
+    const QString ruta = RutaDeNumero(servidor, puerto, numero, true);
+    if (!ruta.isEmpty())
+        OlvidaRuta(ruta);
 }
 
-int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
+int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto,
+                    const std::function<void()>& respondio) {
     int retirados = 0;
     // A connection for each other scheduler, whose questions wait at most ten
     // seconds, and not once the program ends.
@@ -210,9 +342,15 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
         if (plataforma::tareas::Parar())
             break;
         http_t* h = nullptr;
+        if (conexion && (r.servidor != servidor || r.puerto != puerto))
+            continue; // left to the look at start-up
+        if (!r.Identifica()) {
+            // The earlier version's record: its job cannot be told from
+            // another that the scheduler numbers the same, and is left alone.
+            QFile::remove(r.ruta);
+            continue;
+        }
         if (conexion) {
-            if (r.servidor != servidor || r.puerto != puerto)
-                continue; // left to the look at start-up
             h = conexion;
         } else {
             const QString clave = r.servidor + QLatin1Char(':') + QString::number(r.puerto);
@@ -227,7 +365,7 @@ int RetiraHuerfanos(http_t* conexion, const QString& servidor, int puerto) {
             }
             h = propia->Http();
         }
-        const Resultado resultado = h ? Retira(h, r) : Resultado::Queda;
+        const Resultado resultado = h ? Retira(h, r, respondio) : Resultado::Queda;
         if (resultado == Resultado::Queda)
             continue;
         QFile::remove(r.ruta);

@@ -1,16 +1,19 @@
 #pragma once
 // A go-between for a scheduler of the test's own: the program's requests pass
 // through it, on a socket of its own, and it can answer a request of one kind
-// with an error status of the scheduler's, or leave every request of one kind
-// unanswered, to see what the program makes of it. Requests with a length are
+// with an error status of the scheduler's, leave every request of one kind
+// unanswered, or pass it on and hold the scheduler's answer back, to see what
+// the program makes of it. Requests with a length are
 // looked at one by one; a document sent in chunks passes untouched.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -59,6 +62,12 @@ public:
         std::lock_guard<std::mutex> g(m);
         opRetenida = op;
     }
+    // Requests of operation `op` reach the scheduler from now on, but its
+    // answer reaches the program `ms` milliseconds later; never, with `ms` < 0.
+    void RetrasaRespuesta(int op, int ms) {
+        std::lock_guard<std::mutex> g(m);
+        opRetrasada = op, retraso = ms;
+    }
     // Requests of operation `op` that carry no credentials are answered, as a
     // scheduler that wants to know who asks does, with HTTP 401 and the
     // scheme `esquema` ("PeerCred", "Basic realm=\"CUPS\""); with
@@ -97,7 +106,17 @@ private:
         bool continuado = false;
         QByteArray cabeceraServidor; // an answer's fields not passed yet
         qint64 restoCuerpo = 0;      // what is left of the answer's body
+        // What the scheduler sends is held back until then (steady clock, ms;
+        // 0: nothing held back), and the scheduler's close with it.
+        std::int64_t entrega = 0;
+        QByteArray diferido;
+        bool servidorCerrado = false;
     };
+    static std::int64_t AhoraMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     static int Escucha(const char* ruta) {
         ::unlink(ruta);
@@ -188,9 +207,13 @@ private:
                 cabecera.remove(expect, 22);
             const int op = cuerpo.size() >= 8 ? ((uchar(cuerpo[2]) << 8) | uchar(cuerpo[3])) : -1;
             bool falla = false, retiene = false, autentica = false;
+            int retrasoRespuesta = 0;
+            bool retrasa = false;
             QByteArray esquema;
             {
                 std::lock_guard<std::mutex> g(m);
+                retrasa = op >= 0 && op == opRetrasada;
+                retrasoRespuesta = retraso;
                 if (op >= 0 && op < 64) {
                     falla = op == opFalla && vistas[op] == trasFalla;
                     ++vistas[op];
@@ -220,6 +243,9 @@ private:
                 c.pendiente.clear();
                 return true;
             }
+            if (retrasa)
+                c.entrega = retrasoRespuesta < 0 ? std::numeric_limits<std::int64_t>::max()
+                                                 : AhoraMs() + retrasoRespuesta;
             if (!Escribe(c.servidor, cabecera.constData(), cabecera.size()) ||
                 !Escribe(c.servidor, cuerpo.constData(), cuerpo.size()))
                 return false;
@@ -275,17 +301,46 @@ private:
         }
         return true;
     }
+    // Passes what was held back of the scheduler's answers once its time has
+    // come; the connection closes then if the scheduler closed it meanwhile.
+    void Entrega(Conexion& c, std::vector<bool>& cierra, size_t i) {
+        if (c.entrega <= 0 || AhoraMs() < c.entrega)
+            return;
+        c.entrega = 0;
+        const QByteArray d = std::move(c.diferido);
+        c.diferido.clear();
+        if ((!d.isEmpty() && !Devuelve(c, d.constData(), d.size())) || c.servidorCerrado)
+            cierra[i] = true;
+    }
+    static void Cierra(std::vector<Conexion>& conexiones, const std::vector<bool>& cierra) {
+        for (size_t i = conexiones.size(); i-- > 0;)
+            if (i < cierra.size() && cierra[i]) {
+                ::close(conexiones[i].cliente);
+                ::close(conexiones[i].servidor);
+                conexiones.erase(conexiones.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
     void Corre() {
         std::vector<Conexion> conexiones;
         char buf[65536];
         while (!fin) {
             std::vector<pollfd> fds{{aviso[0], POLLIN, 0}, {escucha, POLLIN, 0}};
+            std::int64_t espera = 1000;
+            const std::int64_t ahora = AhoraMs();
             for (const Conexion& c : conexiones) {
                 fds.push_back({c.cliente, POLLIN, 0});
-                fds.push_back({c.servidor, POLLIN, 0});
+                fds.push_back({c.servidorCerrado ? -1 : c.servidor, POLLIN, 0});
+                if (c.entrega > 0)
+                    espera = std::clamp<std::int64_t>(c.entrega - ahora, 0, espera);
             }
-            if (::poll(fds.data(), fds.size(), 1000) <= 0)
+            // The answers held back whose time has come.
+            std::vector<bool> cierra(conexiones.size(), false);
+            if (::poll(fds.data(), fds.size(), static_cast<int>(espera)) <= 0) {
+                for (size_t i = 0; i < conexiones.size(); ++i)
+                    Entrega(conexiones[i], cierra, i);
+                Cierra(conexiones, cierra);
                 continue;
+            }
             // Only the connections polled above have their events in `fds`.
             const size_t sondeadas = conexiones.size();
             if (fds[1].revents & POLLIN) {
@@ -296,14 +351,20 @@ private:
                 else if (cliente >= 0)
                     ::close(cliente);
             }
-            std::vector<bool> cierra(conexiones.size(), false);
+            cierra.resize(conexiones.size(), false);
             for (size_t i = 0; i < sondeadas; ++i) {
                 Conexion& c = conexiones[i];
                 const short deCliente = fds[2 + 2 * i].revents, deServidor = fds[3 + 2 * i].revents;
                 if (deServidor & (POLLIN | POLLHUP | POLLERR)) {
                     const ssize_t n = ::recv(c.servidor, buf, sizeof(buf), 0);
-                    if (n <= 0 || !Devuelve(c, buf, n))
+                    if (c.entrega > 0) {
+                        if (n > 0)
+                            c.diferido.append(buf, n);
+                        else
+                            c.servidorCerrado = true;
+                    } else if (n <= 0 || !Devuelve(c, buf, n)) {
                         cierra[i] = true;
+                    }
                 }
                 if (!cierra[i] && (deCliente & (POLLIN | POLLHUP | POLLERR))) {
                     const ssize_t n = ::recv(c.cliente, buf, sizeof(buf), 0);
@@ -315,12 +376,10 @@ private:
                     }
                 }
             }
-            for (size_t i = conexiones.size(); i-- > 0;)
-                if (cierra[i]) {
-                    ::close(conexiones[i].cliente);
-                    ::close(conexiones[i].servidor);
-                    conexiones.erase(conexiones.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+            for (size_t i = 0; i < sondeadas; ++i)
+                if (!cierra[i])
+                    Entrega(conexiones[i], cierra, i);
+            Cierra(conexiones, cierra);
         }
         for (const Conexion& c : conexiones) {
             ::close(c.cliente);
@@ -336,6 +395,6 @@ private:
     mutable std::mutex m;
     int vistas[64] = {};
     int opFalla = -1, estadoFalla = 0, trasFalla = 0, opRetenida = -1, falladas = 0;
-    int opAutenticada = -1, sinCredenciales = 0, pausa = 0;
+    int opAutenticada = -1, sinCredenciales = 0, pausa = 0, opRetrasada = -1, retraso = 0;
     QByteArray esquemaAutenticacion;
 };

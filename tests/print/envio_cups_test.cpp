@@ -4,8 +4,10 @@
 #include "ImpresionPrueba.h"
 #include "ProgramadorPropio.h"
 #include "ProxyCups.h"
+#include "RegistroRetenido.h"
 #include "app/Puntero.h"
 #include "platform/Impresora.h"
+#include "platform/TareasFondo.h"
 #include "print/RetenidosCups.h"
 #include "print/TFPrint.h"
 #include "print/TrabajoCups.h"
@@ -726,6 +728,123 @@ TEST_F(EnvioCups, UnaRespuestaQueLlegaEnDosTiemposSeLeeEntera) {
         numeros << trabajos[i].id;
     cupsFreeJobs(n, trabajos);
     EXPECT_EQ(numeros, QList<int>{numeroTrabajo});
+    const QString pdf = EsperaDocumento(numeroTrabajo);
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosEnteros(pdf), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+}
+
+// The scheduler makes the job but answers its Create-Job after the bound, or
+// never: the run ends saying that the print system stopped answering, and
+// the job that the scheduler made is withdrawn all the same, its record with
+// it: once the late answer is read, or, when none comes, by the next print's
+// look for left-over jobs. No job is left held.
+TEST_F(EnvioCups, UnTrabajoCuyaCreacionSeRespondeTardeNoQuedaRetenido) {
+    struct Caso {
+        const char* que;
+        int retrasoMs; // < 0: never
+    };
+    const Caso casos[] = {{"answered late", 5000}, {"never answered", -1}};
+    Prepara({});
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("3"));
+    numero->Hasta = 3;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        mensajes.clear();
+        ProxyCups& proxy = ConIntermediario();
+        ASSERT_TRUE(proxy.Activo());
+        proxy.RetrasaRespuesta(IPP_OP_CREATE_JOB, c.retrasoMs);
+        {
+            PlazoCorto plazo(2000);
+            v.ImprimePliegos(1, 3, 1, true);
+        }
+        ASSERT_EQ(mensajes.size(), 1);
+        EXPECT_TRUE(mensajes[0].contains(TextoIdioma(194))) << mensajes[0].toStdString();
+        EXPECT_EQ(proxy.Vistas(IPP_OP_CREATE_JOB), 1);
+        SinIntermediario();
+        // The job the scheduler made, held while its number is unknown.
+        QList<TrabajoVisto> trabajos;
+        QElapsedTimer t;
+        t.start();
+        while (trabajos.isEmpty() && t.elapsed() < 10000) {
+            Espera(50);
+            trabajos = TrabajosDe(cola);
+        }
+        ASSERT_EQ(trabajos.size(), 1);
+        const int hecho = trabajos.first().numero;
+        if (c.retrasoMs < 0) {
+            // The program waits for the answer up to ten bounds (its job's
+            // threads end then); then the next print looks for the job.
+            t.restart();
+            while (plataforma::tareas::Pendientes() > 0 && t.elapsed() < 60000)
+                Espera(100);
+            ASSERT_EQ(plataforma::tareas::Pendientes(), 0);
+            EXPECT_GE(t.elapsed(), 10 * 2000 - 5000) << "the answer was waited for past the bound";
+            mensajes.clear();
+            // A go-between afresh, on the same socket.
+            intermediario.reset();
+            ConIntermediario();
+            Espia([this] { AnotaNumero(); });
+            numeroTrabajo = 0;
+            v.ImprimePliegos(1, 3, 1, true);
+            espia.stop();
+            SinIntermediario();
+            EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+            ASSERT_GT(numeroTrabajo, hecho);
+            EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+        }
+        t.restart();
+        while (EstadoDe(cola, hecho) == IPP_JSTATE_HELD && t.elapsed() < 30000)
+            Espera(100);
+        EXPECT_EQ(EstadoDe(cola, hecho), IPP_JSTATE_CANCELED);
+        t.restart();
+        while (!Registros().isEmpty() && t.elapsed() < 10000)
+            Espera(50);
+        EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+        for (const TrabajoVisto& j : TrabajosDe(cola))
+            EXPECT_NE(j.estado, IPP_JSTATE_HELD) << "job " << j.numero << " left held";
+        for (const TrabajoVisto& j : TrabajosDe(cola))
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), j.numero, 1);
+        intermediario.reset();
+    }
+}
+
+// The look for jobs that earlier runs left held goes first on the job's own
+// connection: each of its answers counts as the scheduler answering. Twelve
+// left-over records, a scheduler that takes 0.4 s an answer and a bound of
+// 3 s: the run prints, and the records go.
+TEST_F(EnvioCups, LaBusquedaDeTrabajosAntiguosCuentaComoRespuesta) {
+    PlazoCorto plazo(3000);
+    Prepara({});
+    ProxyCups& proxy = ConIntermediario();
+    ASSERT_TRUE(proxy.Activo());
+    // Left by programs that died, on this scheduler (through the same
+    // go-between), for jobs that have gone since.
+    for (int i = 0; i < 12; ++i) {
+        RegistroRetenido r;
+        r.servidor = proxy.Socket();
+        r.numero = 900 + i;
+        r.nombre = QStringLiteral("folimatic");
+        r.uuid =
+            QStringLiteral("urn:uuid:00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        r.creado = 1;
+        ASSERT_FALSE(r.Escribe(QStringLiteral("trabajo-9-%1").arg(i)).isEmpty());
+    }
+    ASSERT_EQ(Registros().size(), 12);
+    proxy.Entrecorta(400);
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("3"));
+    numero->Hasta = 3;
+    Espia([this] { AnotaNumero(); });
+    v.ImprimePliegos(1, 3, 1, true);
+    espia.stop();
+    proxy.Entrecorta(0);
+    SinIntermediario();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join('\n').toStdString();
+    EXPECT_GE(proxy.Vistas(IPP_OP_GET_JOB_ATTRIBUTES), 12);
+    ASSERT_GT(numeroTrabajo, 0);
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
     const QString pdf = EsperaDocumento(numeroTrabajo);
     ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
     EXPECT_EQ(NumerosEnteros(pdf), (std::vector<int>{1, 2, 3}));

@@ -4,6 +4,7 @@
 // test's own; the records go into a state folder of the test's own.
 #include "ProgramadorPropio.h"
 #include "ProxyCups.h"
+#include "RegistroRetenido.h"
 #include "print/RetenidosCups.h"
 #include "support/VentanaPrueba.h"
 
@@ -40,9 +41,15 @@ protected:
         qputenv("XDG_STATE_HOME", previo);
     }
 
-    // Starts the printing program on the scheduler at `servidor`: the number
-    // of its job once it is open, 0 when it does not open one.
-    int Arranca(const QString& servidor, int paginas, int pausaMs) {
+    // Starts the printing program on the scheduler at `servidor`, as the
+    // machine `maquina` when given: the number of its job once it is open, 0
+    // when it does not open one within `esperaMs`.
+    int Arranca(const QString& servidor, int paginas, int pausaMs, int esperaMs = 20000,
+                const QByteArray& maquina = QByteArray()) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        if (!maquina.isEmpty())
+            entorno.insert(QStringLiteral("FOLIMATIC_MAQUINA"), QString::fromUtf8(maquina));
+        hijo.setProcessEnvironment(entorno);
         hijo.setProgram(QStringLiteral(FOLIMATIC_BIN_DIR "/trabajo_hijo"));
         hijo.setArguments({servidor, cola, QString::number(paginas), QString::number(pausaMs)});
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -50,7 +57,7 @@ protected:
         QElapsedTimer t;
         t.start();
         QByteArray salida;
-        while (t.elapsed() < 20000 && hijo.state() != QProcess::NotRunning) {
+        while (t.elapsed() < esperaMs && hijo.state() != QProcess::NotRunning) {
             hijo.waitForReadyRead(100);
             salida += hijo.readAllStandardOutput();
             if (salida.startsWith("trabajo ") && salida.contains('\n'))
@@ -204,62 +211,10 @@ TEST_F(TrabajosRetenidos, UnaSenalDeFinDuranteLaImpresionRetiraElTrabajoAntesDeS
     }
 }
 
-// A held job of the test's own, named `nombre` on the queue: its number.
-int TrabajoRetenido(const QString& socket, const QString& cola, const QString& nombre) {
-    QProcess lp;
-    lp.start(QStringLiteral("lp"),
-             {QStringLiteral("-h"), socket, QStringLiteral("-d"), cola, QStringLiteral("-H"),
-              QStringLiteral("indefinite"), QStringLiteral("-t"), nombre});
-    lp.write("retenido\n");
-    lp.closeWriteChannel();
-    if (!lp.waitForFinished(20000) || lp.exitCode() != 0)
-        return 0;
-    // "request id is <queue>-<number> (1 file(s))"
-    const QString texto = QString::fromUtf8(lp.readAllStandardOutput());
-    static const QRegularExpression id(QStringLiteral("-(\\d+) \\("));
-    const auto m = id.match(texto);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
-// When process `pid` started, as /proc tells.
-QByteArray InicioDe(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray linea = f.readAll();
-    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 1).simplified().split(' ');
-    return campos.size() > 19 ? campos[19] : QByteArray();
-}
-
-// A record left as the program leaves one, for job `numero` of `socket`:
-// held by process `pid` (started when /proc says) of boot `arranque`.
-void EscribeRegistro(const QString& carpeta, const QString& socket, int numero, qint64 pid,
-                     const QByteArray& arranque, const QString& usuario, const QString& nombre) {
-    QDir().mkpath(carpeta);
-    QFile f(carpeta + QStringLiteral("/trabajo-%1-000000000000-%2").arg(pid).arg(numero));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("servidor=" + socket.toUtf8() + "\npuerto=" + QByteArray::number(ippPort()) +
-            "\ntrabajo=" + QByteArray::number(numero) + "\npid=" + QByteArray::number(pid) +
-            "\ninicio=" + InicioDe(pid) + "\narranque=" + arranque +
-            "\nusuario=" + usuario.toUtf8().toPercentEncoding() +
-            "\nnombre=" + nombre.toUtf8().toPercentEncoding() + "\n");
-}
-
-// The number of a process that has ended.
-qint64 ProcesoTerminado() {
-    QProcess p;
-    p.start(QStringLiteral("true"));
-    p.waitForStarted(10000);
-    const qint64 pid = p.processId();
-    p.waitForFinished(10000);
-    return pid;
-}
-
 // The records outlive a logout and a restart: a record of an earlier boot
 // names a process that is gone, whatever its number, and its job is
 // withdrawn; one of this boot whose process lives is left alone.
 TEST_F(TrabajosRetenidos, UnRegistroDeUnArranqueAnteriorSeRetira) {
-    const QString usuario = QString::fromUtf8(cupsUser());
     struct Caso {
         const char* que;
         QByteArray arranque;
@@ -276,9 +231,18 @@ TEST_F(TrabajosRetenidos, UnRegistroDeUnArranqueAnteriorSeRetira) {
         const QString nombre = QStringLiteral("folimatic-arranque");
         const int numero = TrabajoRetenido(programador->Socket(), cola, nombre);
         ASSERT_GT(numero, 0);
+        const TrabajoVisto trabajo = TrabajoDe(cola, numero);
+        ASSERT_FALSE(trabajo.uuid.isEmpty());
         // Process 1 lives, and started when the record says.
-        EscribeRegistro(retenidos::Carpeta(), programador->Socket(), numero, 1, c.arranque, usuario,
-                        nombre);
+        RegistroRetenido r;
+        r.servidor = programador->Socket();
+        r.numero = numero;
+        r.pid = 1;
+        r.arranque = c.arranque;
+        r.nombre = nombre;
+        r.uuid = trabajo.uuid;
+        r.creado = trabajo.creado;
+        ASSERT_FALSE(r.Escribe(QStringLiteral("trabajo-1-%1").arg(numero)).isEmpty());
         retenidos::RetiraHuerfanos();
         EXPECT_EQ(EstadoDe(cola, numero), c.esperado);
         EXPECT_EQ(!Registros().isEmpty(), c.quedaRegistro) << Registros().join(' ').toStdString();
@@ -288,32 +252,177 @@ TEST_F(TrabajosRetenidos, UnRegistroDeUnArranqueAnteriorSeRetira) {
     }
 }
 
-// After a scheduler reset the recorded number may name another job, another
-// user's or another of ours: the record goes, the job is not touched.
+// A record withdraws only the very job it made: after a scheduler reset the
+// recorded number may name another job (another user's, another program's
+// with the same owner and name, another copy's of this program), and a
+// record may be faked. Its number, owner, name, job-uuid and creation time
+// must all be the job's. A record of the earlier version, which names no
+// job-uuid nor creation time, never withdraws a job; it goes once it is
+// known to be of this machine (of this boot), and stays otherwise.
 TEST_F(TrabajosRetenidos, UnNumeroQueNombraOtroTrabajoNoSeToca) {
     const QString usuario = QString::fromUtf8(cupsUser());
+    const QString nombre = QStringLiteral("folimatic-ajeno");
+    const QByteArray otroArranque("00000000-1111-2222-3333-444444444444");
+    enum Cambio { Ninguno, Usuario, Nombre, Uuid, Creado, Anterior, AnteriorDeOtroArranque };
     struct Caso {
         const char* que;
-        QString usuario;
-        QString nombre;
+        Cambio cambio;
+        int esperado;
+        bool quedaRegistro;
     };
     const Caso casos[] = {
-        {"another owner", QStringLiteral("alguien"), QStringLiteral("folimatic-ajeno")},
-        {"another name", usuario, QStringLiteral("otro proyecto")},
+        {"the very job", Ninguno, IPP_JSTATE_CANCELED, false},
+        {"another owner", Usuario, IPP_JSTATE_HELD, false},
+        {"another name", Nombre, IPP_JSTATE_HELD, false},
+        {"another job-uuid", Uuid, IPP_JSTATE_HELD, false},
+        {"another creation time", Creado, IPP_JSTATE_HELD, false},
+        {"the earlier version's, of this boot", Anterior, IPP_JSTATE_HELD, false},
+        {"the earlier version's, of an earlier boot", AnteriorDeOtroArranque, IPP_JSTATE_HELD,
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        const int numero =
-            TrabajoRetenido(programador->Socket(), cola, QStringLiteral("folimatic-ajeno"));
+        // A held job that a program of the test's own made (lp -H indefinite -t).
+        const int numero = TrabajoRetenido(programador->Socket(), cola, nombre);
         ASSERT_GT(numero, 0);
+        const TrabajoVisto trabajo = TrabajoDe(cola, numero);
+        ASSERT_FALSE(trabajo.uuid.isEmpty());
+        ASSERT_GT(trabajo.creado, 0);
         // Left by a process that has ended.
-        EscribeRegistro(retenidos::Carpeta(), programador->Socket(), numero, ProcesoTerminado(),
-                        retenidos::Arranque(), c.usuario, c.nombre);
-        EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
-        EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
-        EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+        RegistroRetenido r;
+        r.servidor = programador->Socket();
+        r.numero = numero;
+        r.usuario = c.cambio == Usuario ? QStringLiteral("alguien") : usuario;
+        r.nombre = c.cambio == Nombre ? QStringLiteral("otro proyecto") : nombre;
+        r.uuid = c.cambio == Uuid ? QStringLiteral("urn:uuid:0f0e0d0c-0b0a-4908-8706-050403020100")
+                                  : trabajo.uuid;
+        r.creado = c.cambio == Creado ? trabajo.creado - 5 : trabajo.creado;
+        if (c.cambio == Anterior || c.cambio == AnteriorDeOtroArranque) {
+            r.maquina.clear();
+            r.uuid.clear();
+            r.creado = 0;
+        }
+        if (c.cambio == AnteriorDeOtroArranque)
+            r.arranque = otroArranque;
+        ASSERT_FALSE(r.Escribe(QStringLiteral("trabajo-9-%1").arg(numero)).isEmpty());
+        EXPECT_EQ(retenidos::RetiraHuerfanos(), c.esperado == IPP_JSTATE_CANCELED ? 1 : 0);
+        EXPECT_EQ(EstadoDe(cola, numero), c.esperado);
+        EXPECT_EQ(!Registros().isEmpty(), c.quedaRegistro) << Registros().join(' ').toStdString();
+        for (const QString& f : Registros())
+            QFile::remove(retenidos::Carpeta() + QLatin1Char('/') + f);
         cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), numero, 0);
     }
+}
+
+// The scheduler makes the job but its answer never comes: the program is
+// recorded before it asks, and when it dies waiting, the next start withdraws
+// the job it asked for, and only that one: held jobs of the same owner and
+// name made before the record, or after it by another program, stay.
+TEST_F(TrabajosRetenidos, UnTrabajoCuyaCreacionNoSeRespondioSeRetiraAlArrancarYSoloEse) {
+    const QString nombre = QStringLiteral("hijo"); // the name trabajo_hijo prints under
+    const int antes = TrabajoRetenido(programador->Socket(), cola, nombre);
+    ASSERT_GT(antes, 0);
+    proxy = std::make_unique<ProxyCups>(programador->Socket(),
+                                        carpetaEstado.path() + QStringLiteral("/proxy.sock"));
+    ASSERT_TRUE(proxy->Activo());
+    proxy->RetrasaRespuesta(IPP_OP_CREATE_JOB, -1);
+    EXPECT_EQ(Arranca(proxy->Socket(), 5, 0, 3000), 0) << "the job's number never came";
+    ASSERT_EQ(hijo.state(), QProcess::Running);
+    // The scheduler made the program's job: held, named as the other one.
+    int suyo = 0;
+    QElapsedTimer t;
+    t.start();
+    while (!suyo && t.elapsed() < 20000) {
+        for (const TrabajoVisto& j : TrabajosDe(cola))
+            if (j.numero != antes && j.nombre == nombre && j.estado == IPP_JSTATE_HELD)
+                suyo = j.numero;
+        Espera(50);
+    }
+    ASSERT_GT(suyo, 0);
+    EXPECT_EQ(proxy->Vistas(IPP_OP_CREATE_JOB), 1);
+    EXPECT_EQ(Registros().size(), 1) << "recorded before it was asked for";
+    Mata();
+    proxy->RetrasaRespuesta(-1, 0);
+    const int despues = TrabajoRetenido(programador->Socket(), cola, nombre);
+    ASSERT_GT(despues, 0);
+
+    // The program starts again, its scheduler (reached through the same
+    // go-between) answering everything.
+    NuevaVentana();
+    EXPECT_EQ(EsperaSinRetener(suyo), IPP_JSTATE_CANCELED);
+    QElapsedTimer r;
+    r.start();
+    while (!Registros().isEmpty() && r.elapsed() < 20000)
+        Espera(50);
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+    EXPECT_EQ(EstadoDe(cola, antes), IPP_JSTATE_HELD);
+    EXPECT_EQ(EstadoDe(cola, despues), IPP_JSTATE_HELD);
+    for (const int n : {antes, despues})
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), n, 0);
+}
+
+// A home folder shared by machines: the records of another one are never
+// swept, neither their job withdrawn nor their file deleted, whatever boot
+// they name (another machine's boot is not this one's), whether their
+// process lives or not, and whether or not this machine's scheduler knows
+// their job. That machine's own look does.
+TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
+    const QByteArray otra("otra-maquina"), tercera("tercera-maquina");
+    // A program of another machine, mid-run; its record names its machine.
+    const int numero = Arranca(programador->Socket(), 100000, 50, 20000, otra);
+    ASSERT_GT(numero, 0);
+    ASSERT_EQ(Registros().size(), 1);
+    const QString suyo = retenidos::Carpeta() + QLatin1Char('/') + Registros().first();
+    QFile f(suyo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\nmaquina=" + otra + '\n'));
+    f.close();
+    // Records of a third machine, of its own boot: one names that job as its
+    // own, the other a job that the third machine's scheduler holds and this
+    // one does not know.
+    const TrabajoVisto trabajo = TrabajoDe(cola, numero);
+    RegistroRetenido mismo;
+    mismo.servidor = programador->Socket();
+    mismo.numero = numero;
+    mismo.arranque = "00000000-1111-2222-3333-444444444444";
+    mismo.maquina = tercera;
+    mismo.nombre = QStringLiteral("hijo");
+    mismo.uuid = trabajo.uuid;
+    mismo.creado = trabajo.creado;
+    RegistroRetenido desconocido = mismo;
+    desconocido.numero = numero + 1000;
+    desconocido.uuid = QStringLiteral("urn:uuid:0f0e0d0c-0b0a-4908-8706-050403020100");
+    desconocido.creado = 1;
+    const QStringList terceros{mismo.Escribe(QStringLiteral("trabajo-9-mismo")),
+                               desconocido.Escribe(QStringLiteral("trabajo-9-otro"))};
+    ASSERT_FALSE(terceros.contains(QString()));
+
+    // Looked at from this machine, while that run goes on and after it died.
+    for (const bool vivo : {true, false}) {
+        SCOPED_TRACE(vivo ? "its run going on" : "its program killed");
+        if (!vivo)
+            Mata();
+        EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
+        EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
+        EXPECT_TRUE(QFile::exists(suyo));
+        for (const QString& r : terceros)
+            EXPECT_TRUE(QFile::exists(r)) << r.toStdString();
+        if (vivo)
+            EXPECT_EQ(hijo.state(), QProcess::Running) << "the other machine's run failed";
+    }
+
+    // On each machine, its own records go: the dead program's job with its
+    // record, and then the third machine's, whose jobs are gone.
+    qputenv("FOLIMATIC_MAQUINA", otra);
+    EXPECT_EQ(retenidos::RetiraHuerfanos(), 1);
+    EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_CANCELED);
+    EXPECT_FALSE(QFile::exists(suyo));
+    for (const QString& r : terceros)
+        EXPECT_TRUE(QFile::exists(r)) << r.toStdString();
+    qputenv("FOLIMATIC_MAQUINA", tercera);
+    EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
+    qunsetenv("FOLIMATIC_MAQUINA");
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
 }
 
 } // namespace
