@@ -108,8 +108,9 @@ void EnvioCups::Falla(const QString& m_) {
 }
 
 bool EnvioCups::Conecta(ConexionHilo& conexion) const {
+    // The connection is waited for as any answer: while the wait goes on.
     return conexion.Http() || conexion.Abre(ajustes.servidor, ajustes.puerto, ajustes.cifrado,
-                                            std::min(ajustes.plazoSinRespuestaMs, 30000));
+                                            ajustes.plazoSinRespuestaMs);
 }
 
 bool EnvioCups::SigueCreando() const {
@@ -135,7 +136,7 @@ void EnvioCups::Documento_() {
         return fase == Fase::Creando ? SigueCreando() : SigueAbierto();
     });
     if (!Conecta(conexion)) {
-        Falla(UltimoErrorCups());
+        Falla(conexion.Cortada() ? TextoSinRespuesta() : UltimoErrorCups());
         return;
     }
 

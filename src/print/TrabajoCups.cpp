@@ -121,11 +121,12 @@ void TrabajoCups::EsperaConVentana(const std::function<bool()>& listo) {
     }
 }
 
-EnvioCups::Estado TrabajoCups::EsperaFueraDe(EnvioCups::Fase fase) {
+EnvioCups::Estado TrabajoCups::EsperaFueraDe(EnvioCups::Fase fase, bool alDetener) {
     EnvioCups::Estado estado;
     EsperaConVentana([&] {
         estado = envio->Lee();
-        return abortado || estado.fase != fase || estado.msSinRespuesta >= plazoSinRespuestaMs;
+        return abortado || estado.fase != fase || (alDetener && DetenerActivo()) ||
+               estado.msSinRespuesta >= plazoSinRespuestaMs;
     });
     return estado;
 }
@@ -147,17 +148,17 @@ void TrabajoCups::BeginDoc(const QString& titulo) {
     envio = EnvioCups::Inicia(a);
 
     // The job is made on its queue; meanwhile the window goes on, and a
-    // command that ends the run (Abort) ends the wait.
+    // command that ends the run (Abort, the window closed) ends the wait.
     creando = true;
-    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Creando);
+    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Creando, true);
     creando = false;
     if (abortado || estado.fase != EnvioCups::Fase::Abierto) {
-        const QString motivo = abortado                                  ? QString()
-                               : estado.fase == EnvioCups::Fase::Creando ? TextoIdioma(194)
-                                                                         : estado.motivo;
+        const bool detenido = abortado || DetenerActivo();
+        const QString motivo =
+            estado.fase == EnvioCups::Fase::Creando ? TextoIdioma(194) : estado.motivo;
         envio->Retira();
         envio.reset();
-        if (!abortado)
+        if (!detenido)
             FijaUltimoError(motivo);
         return;
     }

@@ -72,9 +72,10 @@ private:
     [[noreturn]] void Falla(QString motivo);
     // Waits until `listo`, the window's events handled meanwhile.
     void EsperaConVentana(const std::function<bool()>& listo);
-    // Waits so until the job leaves `fase`, the run is aborted or the
-    // scheduler has been silent too long; the job's state then.
-    EnvioCups::Estado EsperaFueraDe(EnvioCups::Fase fase);
+    // Waits so until the job leaves `fase`, the run is aborted (or, with
+    // `alDetener`, stopped) or the scheduler has been silent too long; the
+    // job's state then.
+    EnvioCups::Estado EsperaFueraDe(EnvioCups::Fase fase, bool alDetener = false);
 
     QString impresora;
     QString papel; // the queue's name of the paper ("media")
