@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -456,7 +457,23 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
 
     ControlesDeImpresion controles(*this);
     std::unique_ptr<TrabajoImpresion> trabajo;
-    QString mensaje;
+    QString mensaje, aviso;
+    // The run's last word, once its panel and controls are back: in the
+    // message form, or on standard error when a signal ends the program
+    // (nobody is there to close a form at a logout).
+    const auto dice = [this](const QString& texto) {
+        if (terminacionPedida) {
+            std::fprintf(stderr, "%s: %s\n", TextoIdioma(43).toLocal8Bit().constData(),
+                         texto.toLocal8Bit().constData());
+            std::fflush(stderr);
+            return;
+        }
+        try {
+            MuestraMensaje(this, texto, TextoIdioma(43));
+        } catch (const Exception& e) {
+            plataforma::dialogos().MensajeSimple(e.Message);
+        }
+    };
     try {
         trabajo = NuevoTrabajo(*this);
         CacheImpresion cache;
@@ -487,13 +504,19 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         } else if (trabajo->Perdido()) {
             throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
         }
-        return;
+        // A job handed on that will not print at once says so.
+        aviso = trabajo->Aviso();
     } catch (const Exception& e) {
         mensaje = ConTitulo(TextoIdioma(105), e.Message);
     } catch (const std::exception& e) {
         mensaje = ConTitulo(TextoIdioma(105), QString::fromLocal8Bit(e.what()));
     } catch (...) {
         mensaje = TextoIdioma(105) + QStringLiteral("\n\n") + TextoUltimoError();
+    }
+    if (mensaje.isEmpty()) {
+        if (!aviso.isEmpty())
+            dice(aviso);
+        return;
     }
 
     // The pages made so far go out; a job that cannot end is withdrawn.
@@ -505,9 +528,5 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         if (trabajo->Printing())
             trabajo->Abort();
     }
-    try {
-        MuestraMensaje(this, mensaje, TextoIdioma(43));
-    } catch (const Exception& e) {
-        plataforma::dialogos().MensajeSimple(e.Message);
-    }
+    dice(mensaje);
 }

@@ -210,6 +210,12 @@ constexpr Par ListaES[] = {
     // A file refused by the project reader.
     {197, u"El archivo no es un proyecto: ninguna de sus líneas es una sección [Impresora], "
           u"[Imagen] o [Etiqueta_n] ni empieza por major_minor_version=."},
+    // A job handed over that is not printing now: its release unanswered
+    // (%1: the job's number), or its queue paused (%1: the queue, %2: the job).
+    {198, u"El trabajo de impresión %1 se entregó a la impresora, pero el sistema de impresión no "
+          u"confirmó que vaya a imprimirse; revise su cola antes de volver a imprimirlo."},
+    {199, u"La cola %1 está en pausa: el trabajo de impresión %2 espera en ella y se imprimirá "
+          u"cuando se reanude la cola. No lo vuelva a imprimir."},
 };
 
 // English.
@@ -404,6 +410,10 @@ constexpr Par ListaEN[] = {
      u"The file %1 may be damaged: the save failed and its old content could not be put back."},
     {197, u"The file is not a project: none of its lines is an [Impresora], [Imagen] or "
           u"[Etiqueta_n] section or begins with major_minor_version=."},
+    {198, u"Print job %1 was handed to the printer, but the print system did not confirm that it "
+          u"will print; check its queue before printing it again."},
+    {199, u"The queue %1 is paused: print job %2 waits there and prints when the queue is "
+          u"resumed. Do not print it again."},
 };
 
 // French.
@@ -597,6 +607,10 @@ constexpr Par ListaFR[] = {
           u"contenu n’a pas pu être rétabli."},
     {197, u"Le fichier n’est pas un projet : aucune de ses lignes n’est une section [Impresora], "
           u"[Imagen] ou [Etiqueta_n] ni ne commence par major_minor_version=."},
+    {198, u"La tâche d’impression %1 a été remise à l’imprimante, mais le système d’impression n’a "
+          u"pas confirmé qu’elle sera imprimée ; vérifiez sa file avant de l’imprimer à nouveau."},
+    {199, u"La file %1 est en pause : la tâche d’impression %2 y attend et sera imprimée à la "
+          u"reprise de la file. Ne l’imprimez pas à nouveau."},
 };
 
 std::map<std::int32_t, QString> Construye(std::span<const Par> lista) {

@@ -1,9 +1,10 @@
 #pragma once
 // A go-between for a scheduler of the test's own: the program's requests pass
 // through it, on a socket of its own, and it can answer a request of one kind
-// with an error status of the scheduler's, or leave every request of one kind
-// unanswered, to see what the program makes of it. Requests with a length are
-// looked at one by one; a document sent in chunks passes untouched.
+// with an error status of the scheduler's, leave every request of one kind
+// unanswered, or let it reach the scheduler and hold back or lose its answer,
+// to see what the program makes of it. Requests with a length are looked at
+// one by one; a document sent in chunks passes untouched.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 class ProxyCups {
@@ -59,6 +61,13 @@ public:
         std::lock_guard<std::mutex> g(m);
         opRetenida = op;
     }
+    // Requests of operation `op` reach the scheduler, and its answer reaches
+    // the program `ms` milliseconds later; never when `ms` is negative (the
+    // connection then passes nothing more).
+    void RetrasaRespuesta(int op, int ms) {
+        std::lock_guard<std::mutex> g(m);
+        opRetrasada = op, retraso = ms;
+    }
     // Requests of operation `op` that carry no credentials are answered, as a
     // scheduler that wants to know who asks does, with HTTP 401 and the
     // scheme `esquema` ("PeerCred", "Basic realm=\"CUPS\""); with
@@ -97,7 +106,18 @@ private:
         bool continuado = false;
         QByteArray cabeceraServidor; // an answer's fields not passed yet
         qint64 restoCuerpo = 0;      // what is left of the answer's body
+        // An answer held back until `soltarEn` (steady clock, ms); for ever
+        // when `perdida`.
+        qint64 soltarEn = 0;
+        bool perdida = false;
+        QByteArray retenidoServidor;
     };
+
+    static qint64 AhoraMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
     static int Escucha(const char* ruta) {
         ::unlink(ruta);
@@ -188,9 +208,12 @@ private:
                 cabecera.remove(expect, 22);
             const int op = cuerpo.size() >= 8 ? ((uchar(cuerpo[2]) << 8) | uchar(cuerpo[3])) : -1;
             bool falla = false, retiene = false, autentica = false;
+            int retrasa = 0;
             QByteArray esquema;
             {
                 std::lock_guard<std::mutex> g(m);
+                if (op >= 0 && op == opRetrasada)
+                    retrasa = retraso < 0 ? -1 : std::max(1, retraso);
                 if (op >= 0 && op < 64) {
                     falla = op == opFalla && vistas[op] == trasFalla;
                     ++vistas[op];
@@ -220,6 +243,10 @@ private:
                 c.pendiente.clear();
                 return true;
             }
+            if (retrasa < 0)
+                c.perdida = true;
+            else if (retrasa > 0)
+                c.soltarEn = AhoraMs() + retrasa;
             if (!Escribe(c.servidor, cabecera.constData(), cabecera.size()) ||
                 !Escribe(c.servidor, cuerpo.constData(), cuerpo.size()))
                 return false;
@@ -236,6 +263,12 @@ private:
     // Passes what the scheduler sent to the client, an answer's fields and
     // its body `pausa` ms apart when asked to.
     bool Devuelve(Conexion& c, const char* datos, qsizetype n) {
+        if (c.perdida)
+            return true;
+        if (c.soltarEn > 0) {
+            c.retenidoServidor.append(datos, n);
+            return true;
+        }
         int ms = 0;
         {
             std::lock_guard<std::mutex> g(m);
@@ -280,11 +313,26 @@ private:
         char buf[65536];
         while (!fin) {
             std::vector<pollfd> fds{{aviso[0], POLLIN, 0}, {escucha, POLLIN, 0}};
+            int espera = 1000;
             for (const Conexion& c : conexiones) {
                 fds.push_back({c.cliente, POLLIN, 0});
                 fds.push_back({c.servidor, POLLIN, 0});
+                if (c.soltarEn > 0)
+                    espera = static_cast<int>(
+                        std::clamp<qint64>(c.soltarEn - AhoraMs(), 0, qint64{espera}));
             }
-            if (::poll(fds.data(), fds.size(), 1000) <= 0)
+            // Answers held back whose time has come go on.
+            const bool suelta = espera < 1000;
+            const int listos = ::poll(fds.data(), fds.size(), espera);
+            if (suelta)
+                for (Conexion& c : conexiones)
+                    if (c.soltarEn > 0 && AhoraMs() >= c.soltarEn) {
+                        c.soltarEn = 0;
+                        const QByteArray d = std::exchange(c.retenidoServidor, QByteArray());
+                        if (!d.isEmpty())
+                            Devuelve(c, d.constData(), d.size());
+                    }
+            if (listos <= 0)
                 continue;
             // Only the connections polled above have their events in `fds`.
             const size_t sondeadas = conexiones.size();
@@ -292,7 +340,7 @@ private:
                 const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
                 const int servidor = cliente >= 0 ? Conecta() : -1;
                 if (servidor >= 0)
-                    conexiones.push_back({cliente, servidor, {}, false, false, false, {}, 0});
+                    conexiones.push_back({cliente, servidor});
                 else if (cliente >= 0)
                     ::close(cliente);
             }
@@ -336,6 +384,6 @@ private:
     mutable std::mutex m;
     int vistas[64] = {};
     int opFalla = -1, estadoFalla = 0, trasFalla = 0, opRetenida = -1, falladas = 0;
-    int opAutenticada = -1, sinCredenciales = 0, pausa = 0;
+    int opAutenticada = -1, sinCredenciales = 0, pausa = 0, opRetrasada = -1, retraso = 0;
     QByteArray esquemaAutenticacion;
 };

@@ -11,6 +11,7 @@
 #include "print/RetenidosCups.h"
 #include "support/Sanitizadores.h"
 #include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -352,6 +353,67 @@ TEST_F(TrabajosRetenidos, UnNumeroQueNombraOtroTrabajoNoSeToca) {
         EXPECT_EQ(EstadoDe(cola, numero), IPP_JSTATE_HELD);
         EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, cola.toUtf8().constData(), numero, 0);
+    }
+}
+
+// A logout or a shutdown while the finished document goes out to a
+// scheduler that has stalled (its release unanswered): nobody is there to
+// close a message box, so the run's last word goes to standard error, and
+// the program ends within the job's bound and its grace at the end.
+TEST_F(TrabajosRetenidos, UnaSenalMientrasSaleElFinalDelDocumentoDiceSuMensajeEnLaSalidaDeErrores) {
+    const int plazo = 2000;
+    for (const int senal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        proxy = std::make_unique<ProxyCups>(programador->Socket(),
+                                            carpetaEstado.path() + QStringLiteral("/proxy.sock"));
+        ASSERT_TRUE(proxy->Activo());
+        proxy->Retiene(IPP_OP_RELEASE_JOB);
+        QTemporaryDir config;
+        QProcess hija;
+        ArrancaVentana(hija, config,
+                       {proxy->Socket(), cola, QStringLiteral("20"), QStringLiteral("--plazo"),
+                        QString::number(plazo)});
+        QByteArray salida;
+        const std::optional<QByteArray> numero =
+            EsperaLinea(hija, salida, "trabajo ", 30000 * kFactorTiempo);
+        ASSERT_TRUE(numero.has_value()) << salida.toStdString();
+        // The document is whole and its release has gone out; the scheduler stalls.
+        QElapsedTimer t;
+        t.start();
+        while (proxy->Vistas(IPP_OP_RELEASE_JOB) == 0 && t.elapsed() < 30000 * kFactorTiempo)
+            Espera(20);
+        ASSERT_GE(proxy->Vistas(IPP_OP_RELEASE_JOB), 1) << salida.toStdString();
+        ASSERT_TRUE(programador->Senal(SIGSTOP));
+        ::kill(static_cast<pid_t>(hija.processId()), senal);
+        QElapsedTimer desdeLaSenal;
+        desdeLaSenal.start();
+        const int limite =
+            (plazo + Aplicacion::esperaFinalMs + plataforma::tareas::graciaParadaMs + 5000) *
+            kFactorTiempo;
+        const bool terminada = hija.waitForFinished(limite);
+        const qint64 duracion = desdeLaSenal.elapsed();
+        if (!terminada) {
+            hija.kill();
+            hija.waitForFinished(5000);
+        }
+        programador->Senal(SIGCONT);
+        salida += hija.readAllStandardOutput();
+        const QString errores = QString::fromLocal8Bit(hija.readAllStandardError());
+        EXPECT_TRUE(terminada) << "still running " << duracion << " ms after the signal";
+        EXPECT_EQ(hija.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_TRUE(salida.contains("\nfin\n") && salida.contains("\nsalida\n"))
+            << salida.toStdString();
+        EXPECT_FALSE(salida.contains("mensaje"))
+            << "a message box at the end: " << salida.toStdString();
+        // What the run knows: the job was handed over, unconfirmed.
+        const int n = numero->toInt();
+        bool dicho = false;
+        for (const auto* tabla : {&TextosES, &TextosEN, &TextosFR}) {
+            const auto texto = tabla->find(198);
+            dicho = dicho || (texto != tabla->end() && errores.contains(texto->second.arg(n)));
+        }
+        EXPECT_TRUE(dicho) << errores.toStdString();
+        proxy.reset();
     }
 }
 
