@@ -530,11 +530,14 @@ void EnvioCups::Libera(ConexionHilo& conexion) {
             Respondio();
         if (retirar)
             return retira(QString());
-        // The queue's word on the job, on a fresh attempt.
+        // The queue's word on the job, on a fresh attempt (and a fresh
+        // connection when the release's wait was given up).
         inicioIntentoMs = AhoraMs();
+        preguntando = true;
+        if (conexion.Cortada())
+            conexion.Reconecta();
         conexion.Reinicia();
         RespuestaTrabajo r;
-        preguntando = true;
         if (Conecta(conexion))
             r = ConsultaTrabajo(conexion.Http(), trabajo);
         preguntando = false;
