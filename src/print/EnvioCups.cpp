@@ -80,6 +80,8 @@ EnvioCups::Estado EnvioCups::Lee() const {
     e.enEspera = enEspera;
     e.enviados = enviados;
     e.msSinRespuesta = MsSinRespuesta();
+    e.sinConfirmar = sinConfirmar;
+    e.colaEnPausa = colaEnPausa;
     return e;
 }
 
@@ -109,8 +111,9 @@ void EnvioCups::Falla(const QString& m_) {
 }
 
 bool EnvioCups::Conecta(ConexionHilo& conexion) const {
+    // The connection is waited for as any answer: while the wait goes on.
     return conexion.Http() || conexion.Abre(ajustes.servidor, ajustes.puerto, ajustes.cifrado,
-                                            std::min(ajustes.plazoSinRespuestaMs, 30000));
+                                            ajustes.plazoSinRespuestaMs);
 }
 
 bool EnvioCups::SigueCreando() const {
@@ -140,6 +143,54 @@ bool EnvioCups::SigueEsperandoCreacion() {
     return callado < static_cast<qint64>(ajustes.plazoSinRespuestaMs) * vecesEsperaCreacion;
 }
 
+bool EnvioCups::LiberacionVencida() const {
+    // Silent that long, or answering without the release taking effect.
+    return MsSinRespuesta() >= ajustes.plazoSinRespuestaMs ||
+           AhoraMs() - inicioLiberacionMs.load() >= ajustes.plazoSinRespuestaMs;
+}
+
+bool EnvioCups::SigueLiberando() {
+    if (retirar || plataforma::tareas::Parar())
+        return false;
+    const std::int64_t intento = AhoraMs() - inicioIntentoMs.load();
+    if (!liberado && !sinConfirmar && LiberacionVencida()) {
+        // The release's wait ends with the bound, and the job is asked
+        // after: the window is told that the job was handed over unconfirmed
+        // when the scheduler does not answer that at once either, and the
+        // answer is still waited for.
+        if (!preguntando)
+            return false;
+        if (intento >= intervalosPregunta * ajustes.intervaloMs)
+            EntregaSinConfirmar();
+    }
+    return intento < ajustes.plazoSinRespuestaMs;
+}
+
+void EnvioCups::EntregaSinConfirmar() {
+    std::lock_guard<std::mutex> g(m);
+    if (fase != Fase::Abierto)
+        return;
+    sinConfirmar = true;
+    fase = Fase::Entregado;
+    cambio.notify_all();
+}
+
+bool EnvioCups::ColaEnPausa(ConexionHilo& conexion) {
+    static const char* const atributos[] = {"printer-state"};
+    // An instance ("queue/instance") prints on its queue.
+    const QString cola = ajustes.cola.section(QLatin1Char('/'), 0, 0);
+    inicioIntentoMs = AhoraMs();
+    conexion.Reinicia();
+    if (!Conecta(conexion))
+        return false;
+    const RespuestaCola r = ConsultaCola(conexion.Http(), cola, atributos, 1);
+    if (r.tipo != RespuestaCola::Existe)
+        return false;
+    Respondio();
+    ipp_attribute_t* estado = ippFindAttribute(r.atributos, atributos[0], IPP_TAG_ENUM);
+    return estado && ippGetInteger(estado, 0) == IPP_PSTATE_STOPPED;
+}
+
 void EnvioCups::Documento_() {
     SinContrasenaEnEsteHilo();
     enum class Espera { Normal, Creacion, Retirada };
@@ -153,7 +204,7 @@ void EnvioCups::Documento_() {
         return fase == Fase::Creando ? SigueCreando() : SigueAbierto();
     });
     if (!Conecta(conexion)) {
-        Falla(UltimoErrorCups());
+        Falla(conexion.Cortada() ? TextoSinRespuesta() : UltimoErrorCups());
         return;
     }
 
@@ -395,9 +446,9 @@ void EnvioCups::Consultas() {
         trabajo = numero;
     }
     const QString servidor = QString::fromUtf8(ajustes.servidor);
-    bool retirando = false;
-    ConexionHilo conexion(
-        [this, &retirando] { return retirando ? SigueRetirando() : SigueAbierto(); });
+    ConexionHilo conexion([this] {
+        return retirando ? SigueRetirando() : liberando ? SigueLiberando() : SigueAbierto();
+    });
     // Jobs that a program which died left held on this scheduler go first.
     // Every answer of the look counts as the scheduler answering.
     if (Conecta(conexion))
@@ -416,7 +467,6 @@ void EnvioCups::Consultas() {
         }
         if (retirar) {
             g.unlock();
-            retirando = true;
             Retirada(conexion);
             return;
         }
@@ -433,7 +483,6 @@ void EnvioCups::Consultas() {
                 (r.tipo == RespuestaTrabajo::Estado && EstadoRetirado(r.estado)))
                 razon = r.motivo;
             Falla(razon);
-            retirando = true;
             Retirada(conexion);
             return;
         }
@@ -458,7 +507,6 @@ void EnvioCups::Consultas() {
             // Withdrawn from outside, gone with its queue, or refused: nothing
             // of it can be printed any more.
             Falla(r.motivo);
-            retirando = true;
             Retirada(conexion);
             return;
         case RespuestaTrabajo::Error:
@@ -469,7 +517,6 @@ void EnvioCups::Consultas() {
             if (MsSinRespuesta() >= ajustes.plazoSinRespuestaMs) {
                 Falla(r.tipo == RespuestaTrabajo::SinRespuesta ? MotivoSinRespuesta(conexion)
                                                                : TextoSinRespuesta());
-                retirando = true;
                 Retirada(conexion);
                 return;
             }
@@ -516,51 +563,83 @@ void EnvioCups::Libera(ConexionHilo& conexion) {
         cambio.wait_for(g, std::chrono::milliseconds(ajustes.intervaloMs));
     }
     // The document is whole: the job may print. The release is asked until
-    // the scheduler answers, and then its word on the job is taken.
+    // the scheduler answers, and then its word on the job is taken. Once it
+    // has gone out, the bound no longer withdraws the job: a release left
+    // unanswered that long hands the job over unconfirmed (the window says
+    // so), and the job is asked after until the scheduler answers again.
+    inicioLiberacionMs = AhoraMs();
+    liberando = true;
+    int pausa = 4 * ajustes.intervaloMs; // between attempts, longer each time up to a second
     for (;;) {
         if (retirar)
             return retira(QString());
+        inicioIntentoMs = AhoraMs();
+        conexion.Reinicia();
         http_status_t http = HTTP_STATUS_ERROR;
         ipp_t* respuesta = Conecta(conexion)
                                ? PideCups(conexion.Http(), PedidoSobre(IPP_OP_RELEASE_JOB, trabajo),
                                           "/jobs/", &http)
                                : nullptr;
-        const ipp_status_t liberado =
+        const ipp_status_t liberacion =
             respuesta ? ippGetStatusCode(respuesta) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
         QString error = respuesta                   ? MensajeDe(respuesta)
                         : http != HTTP_STATUS_ERROR ? QString::fromUtf8(httpStatus(http))
                                                     : MotivoSinRespuesta(conexion);
         ippDelete(respuesta);
-        if (liberado <= IPP_STATUS_OK_CONFLICTING) {
+        if (liberacion <= IPP_STATUS_OK_CONFLICTING) {
             Respondio();
             break;
         }
         if (respuesta)
             Respondio();
+        if (retirar)
+            return retira(QString());
+        // The queue's word on the job, on a fresh attempt (and a fresh
+        // connection when the release's wait was given up).
+        inicioIntentoMs = AhoraMs();
+        preguntando = true;
+        if (conexion.Cortada())
+            conexion.Reconecta();
+        conexion.Reinicia();
         RespuestaTrabajo r;
         if (Conecta(conexion))
             r = ConsultaTrabajo(conexion.Http(), trabajo);
+        preguntando = false;
+        if (r.tipo == RespuestaTrabajo::Estado || r.tipo == RespuestaTrabajo::NoExiste)
+            Respondio();
         if (r.tipo == RespuestaTrabajo::NoExiste ||
             (r.tipo == RespuestaTrabajo::Estado && EstadoRetirado(r.estado)))
             return retira(r.motivo);
         // A job released before the answer was lost no longer waits.
-        if (r.tipo == RespuestaTrabajo::Estado && r.estado != IPP_JSTATE_HELD) {
-            Respondio();
+        if (r.tipo == RespuestaTrabajo::Estado && r.estado != IPP_JSTATE_HELD)
             break;
-        }
-        if (http != HTTP_STATUS_ERROR || (respuesta && liberado < IPP_STATUS_ERROR_INTERNAL &&
-                                          liberado != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE))
+        // A release that the scheduler refuses leaves the job held for good.
+        if (http != HTTP_STATUS_ERROR || (respuesta && liberacion < IPP_STATUS_ERROR_INTERNAL &&
+                                          liberacion != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE))
             return retira(error);
-        if (MsSinRespuesta() >= ajustes.plazoSinRespuestaMs)
-            return retira(TextoSinRespuesta());
+        if (!sinConfirmar && LiberacionVencida())
+            EntregaSinConfirmar();
+        if (plataforma::tareas::Parar()) {
+            // The program ends: the record stays, for the next start.
+            retenidos::Suelta(servidor, ajustes.puerto, trabajo);
+            return;
+        }
         conexion.Reconecta();
-        conexion.Reinicia();
         std::unique_lock<std::mutex> g(m);
-        cambio.wait_for(g, std::chrono::milliseconds(4 * ajustes.intervaloMs));
+        cambio.wait_for(g, std::chrono::milliseconds(pausa),
+                        [this] { return retirar || plataforma::tareas::Parar(); });
+        pausa = std::min(2 * pausa, 1000);
     }
+    // Released. A job handed over in time says whether its queue is paused
+    // (it waits there until the queue is resumed).
+    liberado = true;
+    const bool pausada = !sinConfirmar && ColaEnPausa(conexion);
     retenidos::Olvida(servidor, ajustes.puerto, trabajo);
     std::lock_guard<std::mutex> g(m);
-    fase = Fase::Entregado;
+    if (fase == Fase::Abierto) {
+        colaEnPausa = pausada;
+        fase = Fase::Entregado;
+    }
     cambio.notify_all();
 }
 
@@ -571,6 +650,8 @@ void EnvioCups::Retirada(ConexionHilo& conexion) {
         trabajo = numero;
     }
     const QString servidor = QString::fromUtf8(ajustes.servidor);
+    inicioRetiroMs = AhoraMs();
+    retirando = true;
     // Asked until the scheduler answers (one that restarts or reloads drops
     // what it was asked), or the program ends: its record then stays.
     bool hecho = false;

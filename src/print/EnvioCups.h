@@ -11,9 +11,13 @@
 // anything for the job's bound, and when the program ends
 // (platform/TareasFondo.h), but one: the answer to the job's creation is
 // still read after the run has failed, so that a job that the scheduler made
-// late is withdrawn. A withdrawal goes on until the scheduler confirms it, or
-// the program ends: the job's record then stays, to be withdrawn at the next
-// start.
+// late is withdrawn. The bound is the threads' alone: the window follows the
+// phase they give the job. Once the document is whole and its release sent,
+// the bound no longer withdraws the job (it may be printing): a release left
+// unanswered that long hands the job over unconfirmed, and the job is asked
+// after until the scheduler answers again, released again while it is still
+// held. A withdrawal goes on until the scheduler confirms it, or the program
+// ends: the job's record then stays, to be withdrawn at the next start.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -43,6 +47,7 @@ public:
         Creando,   // the job is being created on its queue
         Abierto,   // the job is held on its queue; its document goes out
         Entregado, // the document is whole and the job released: it prints
+                   // (or its release went unanswered: `sinConfirmar`)
         Fallido,   // the job could not be created, or was lost: `motivo` says why
         Retirado,  // withdrawn on the window's word
     };
@@ -55,6 +60,11 @@ public:
         qint64 enEspera = 0; // bytes handed over and not yet sent
         qint64 enviados = 0; // bytes sent to the scheduler
         qint64 msSinRespuesta = 0;
+        // Handed over, its release unanswered within the bound: only the
+        // queue tells whether it prints.
+        bool sinConfirmar = false;
+        // Handed over to a queue that is paused: the job waits there.
+        bool colaEnPausa = false;
     };
 
     // Creates the job on its threads; the window follows it with `Lee`.
@@ -103,6 +113,19 @@ private:
     // the run fails, and the wait goes on (up to `vecesEsperaCreacion` bounds
     // of silence, and not once the program ends).
     bool SigueEsperandoCreacion();
+    // While the release is asked: each attempt as long as the bound, the
+    // release's own no longer than the bound; the window is told once the
+    // release has gone unanswered that long and the job's question has gone
+    // unanswered `intervalosPregunta` intervals.
+    bool SigueLiberando();
+    static constexpr int intervalosPregunta = 5;
+    // The bound has passed since the scheduler last answered, or since the
+    // release first went out, and the release has not taken effect.
+    bool LiberacionVencida() const;
+    // The job is handed over unconfirmed: the window's wait ends.
+    void EntregaSinConfirmar();
+    // Whether the job's queue is paused (stopped); false when it cannot be told.
+    bool ColaEnPausa(ConexionHilo& conexion);
     void Libera(ConexionHilo& conexion);
     void Retirada(ConexionHilo& conexion);
     // The scheduler answered.
@@ -133,4 +156,14 @@ private:
     QString motivoDocumento;
     std::atomic<std::int64_t> ultimaRespuestaMs; // steady clock
     std::atomic<std::int64_t> inicioRetiroMs{0}; // the withdrawal's attempt under way
+    std::atomic<bool> retirando{false};          // the questions' thread withdraws the job
+    // The release: under way, confirmed, when it first went out, and the
+    // attempt under way.
+    std::atomic<bool> liberando{false};
+    std::atomic<bool> liberado{false};
+    std::atomic<bool> preguntando{false}; // the job is asked after meanwhile
+    std::atomic<std::int64_t> inicioLiberacionMs{0};
+    std::atomic<std::int64_t> inicioIntentoMs{0};
+    std::atomic<bool> sinConfirmar{false};
+    bool colaEnPausa = false;
 };

@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -506,7 +507,23 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
     ControlesDeImpresion controles(*this);
     std::unique_ptr<TrabajoImpresion> trabajo;
     PliegoFallido fallo;
-    QString mensaje;
+    QString mensaje, aviso;
+    // The run's last word, once its panel and controls are back: in the
+    // message form, or on standard error when a signal ends the program
+    // (nobody is there to close a form at a logout).
+    const auto dice = [this](const QString& texto) {
+        if (terminacionPedida) {
+            std::fprintf(stderr, "%s: %s\n", TextoIdioma(43).toLocal8Bit().constData(),
+                         texto.toLocal8Bit().constData());
+            std::fflush(stderr);
+            return;
+        }
+        try {
+            MuestraMensaje(this, texto, TextoIdioma(43));
+        } catch (const Exception& e) {
+            plataforma::dialogos().MensajeSimple(e.Message);
+        }
+    };
     try {
         trabajo = NuevoTrabajo(*this);
         CacheImpresion cache;
@@ -542,13 +559,19 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
         } else if (trabajo->Perdido()) {
             throw Exception(TextoIdioma(102) + QStringLiteral("\n\n") + TextoUltimoError());
         }
-        return;
+        // A job handed on that will not print at once says so.
+        aviso = trabajo->Aviso();
     } catch (const Exception& e) {
         mensaje = ConTitulo(TextoIdioma(105), e.Message);
     } catch (const std::exception& e) {
         mensaje = ConTitulo(TextoIdioma(105), QString::fromLocal8Bit(e.what()));
     } catch (...) {
         mensaje = TextoIdioma(105) + QStringLiteral("\n\n") + TextoUltimoError();
+    }
+    if (mensaje.isEmpty()) {
+        if (!aviso.isEmpty())
+            dice(aviso);
+        return;
     }
 
     // The pages made so far go out, each whole: a sheet that failed before
@@ -574,9 +597,9 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
     }
     if (fallo.pliego != 0)
         mensaje = MensajeDePliego(mensaje, fallo, enviadas);
-    try {
-        MuestraMensaje(this, mensaje, TextoIdioma(43));
-    } catch (const Exception& e) {
-        plataforma::dialogos().MensajeSimple(e.Message);
-    }
+    // The pages that went out may wait on a paused queue, or their handing
+    // over may be unconfirmed: that is said too.
+    if (enviadas && !(aviso = trabajo->Aviso()).isEmpty())
+        mensaje += QStringLiteral("\n\n") + aviso;
+    dice(mensaje);
 }

@@ -1,5 +1,6 @@
 #include "print/PeticionesCups.h"
 
+#include "platform/TareasFondo.h"
 #include "texts/Textos.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ bool Prepara(http_t* http) {
         httpFlush(http);
     if (httpGetState(http) != HTTP_STATE_WAITING ||
         qstricmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0)
-        return httpReconnect2(http, 5000, nullptr) == 0;
+        return httpReconnect2(http, 5000, plataforma::tareas::BanderaParar()) == 0;
     return true;
 }
 
@@ -109,7 +110,7 @@ ipp_t* PideCups(http_t* http, ipp_t* pedido, const char* recurso, http_status_t*
         if (httpPost(http, recurso) != 0) {
             // A connection that the scheduler closed since: once more, afresh.
             ++intentos;
-            httpReconnect2(http, 5000, nullptr);
+            httpReconnect2(http, 5000, plataforma::tareas::BanderaParar());
             continue;
         }
         ippSetState(pedido, IPP_STATE_IDLE);
@@ -133,7 +134,7 @@ ipp_t* PideCups(http_t* http, ipp_t* pedido, const char* recurso, http_status_t*
             // The scheduler takes the question only encrypted.
             cifrado = true;
             httpFlush(http);
-            httpReconnect2(http, 5000, nullptr);
+            httpReconnect2(http, 5000, plataforma::tareas::BanderaParar());
             httpEncryption(http, HTTP_ENCRYPTION_REQUIRED);
             continue;
         }

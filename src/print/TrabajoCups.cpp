@@ -121,11 +121,13 @@ void TrabajoCups::EsperaConVentana(const std::function<bool()>& listo) {
     }
 }
 
-EnvioCups::Estado TrabajoCups::EsperaFueraDe(EnvioCups::Fase fase) {
+EnvioCups::Estado TrabajoCups::EsperaFueraDe(EnvioCups::Fase fase, bool alDetener) {
+    // The job's threads end every phase within the bound: the window only
+    // follows them.
     EnvioCups::Estado estado;
     EsperaConVentana([&] {
         estado = envio->Lee();
-        return abortado || estado.fase != fase || estado.msSinRespuesta >= plazoSinRespuestaMs;
+        return abortado || estado.fase != fase || (alDetener && DetenerActivo());
     });
     return estado;
 }
@@ -134,6 +136,7 @@ void TrabajoCups::BeginDoc(const QString& titulo) {
     if (TrabajoPdf::Printing() || envio)
         return;
     perdido = abortado = false;
+    aviso.clear();
 
     EnvioCups::Ajustes a;
     a.servidor = QByteArray(cupsServer());
@@ -147,18 +150,16 @@ void TrabajoCups::BeginDoc(const QString& titulo) {
     envio = EnvioCups::Inicia(a);
 
     // The job is made on its queue; meanwhile the window goes on, and a
-    // command that ends the run (Abort) ends the wait.
+    // command that ends the run (Abort, the window closed) ends the wait.
     creando = true;
-    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Creando);
+    const EnvioCups::Estado estado = EsperaFueraDe(EnvioCups::Fase::Creando, true);
     creando = false;
     if (abortado || estado.fase != EnvioCups::Fase::Abierto) {
-        const QString motivo = abortado                                  ? QString()
-                               : estado.fase == EnvioCups::Fase::Creando ? TextoIdioma(194)
-                                                                         : estado.motivo;
+        const bool detenido = abortado || estado.fase == EnvioCups::Fase::Creando;
         envio->Retira();
         envio.reset();
-        if (!abortado)
-            FijaUltimoError(motivo);
+        if (!detenido)
+            FijaUltimoError(estado.motivo);
         return;
     }
 
@@ -202,10 +203,6 @@ bool TrabajoCups::Printing() {
     case EnvioCups::Fase::Creando:
     case EnvioCups::Fase::Abierto:
         break;
-    }
-    if (estado.msSinRespuesta >= plazoSinRespuestaMs) {
-        Pierde(TextoIdioma(194));
-        return false;
     }
     return true;
 }
@@ -262,10 +259,15 @@ void TrabajoCups::EndDoc() {
         return;
     if (estado.fase == EnvioCups::Fase::Entregado) {
         FijaDispositivo(nullptr);
+        // Handed over, and yet not printing now: said, so that it is not
+        // printed twice.
+        if (estado.sinConfirmar)
+            aviso = TextoIdioma(202).arg(estado.numero);
+        else if (estado.colaEnPausa)
+            aviso = TextoIdioma(203).arg(impresora, QString::number(estado.numero));
         return;
     }
-    Falla(estado.fase == EnvioCups::Fase::Abierto ? TextoIdioma(194)
-          : estado.fase == EnvioCups::Fase::Retirado
+    Falla(estado.fase == EnvioCups::Fase::Retirado
               ? TextoEstadoTrabajo(estado.numero, IPP_JSTATE_CANCELED, QString())
               : estado.motivo);
 }

@@ -16,10 +16,13 @@
 // scheduler is behind by more than `limiteEnEsperaBytes`, while the job is
 // created, and while the finished document goes out. A page once begun is
 // finished with all its labels. The job ends when the scheduler says so, or
-// when it has not answered anything for `plazoSinRespuestaMs`; a withdrawal
-// goes on afterwards without holding the window. While the job is held it is
-// recorded (print/RetenidosCups.h), so that a program that dies leaves no job
-// held for ever.
+// when it has not answered anything for `plazoSinRespuestaMs`, as the job's
+// threads decide (the window never applies the bound itself); a withdrawal
+// goes on afterwards without holding the window. A job handed over whose
+// release went unanswered, or whose queue is paused, is not printed at once:
+// `Aviso` says so. While the job is held it is recorded
+// (print/RetenidosCups.h), so that a program that dies leaves no job held for
+// ever.
 #include "print/EnvioCups.h"
 #include "print/PeticionesCups.h"
 #include "print/TrabajoImpresion.h"
@@ -47,6 +50,7 @@ public:
     bool Perdido() const override { return perdido; }
     void EsperaEnvio() override;
     bool DocumentoEntero() const override { return entregando; }
+    QString Aviso() const override { return aviso; }
 
     // The job's number on the queue; 0 while none is open.
     int Numero() const;
@@ -72,9 +76,9 @@ private:
     [[noreturn]] void Falla(QString motivo);
     // Waits until `listo`, the window's events handled meanwhile.
     void EsperaConVentana(const std::function<bool()>& listo);
-    // Waits so until the job leaves `fase`, the run is aborted or the
-    // scheduler has been silent too long; the job's state then.
-    EnvioCups::Estado EsperaFueraDe(EnvioCups::Fase fase);
+    // Waits so until the job leaves `fase` or the run is aborted (or, with
+    // `alDetener`, stopped); the job's state then.
+    EnvioCups::Estado EsperaFueraDe(EnvioCups::Fase fase, bool alDetener = false);
 
     QString impresora;
     QString papel; // the queue's name of the paper ("media")
@@ -84,6 +88,7 @@ private:
     bool entregando = false; // EndDoc waits for the document to go out
     bool abortado = false;
     bool perdido = false;
+    QString aviso;
 };
 
 // What a printer offers for copies: several copies at once, and collated copies.

@@ -54,6 +54,10 @@ public:
     // True once the document is whole and on its way (EndDoc waits for it):
     // the job may then print what it has.
     virtual bool DocumentoEntero() const { return false; }
+    // What the run's end says of a job handed on whole that may not print
+    // at once (its queue paused, its hand-over unconfirmed); empty when there
+    // is nothing to say.
+    virtual QString Aviso() const { return QString(); }
 
     // The painter of the current page; null while the job is closed.
     virtual QPainter* Canvas() = 0;

@@ -684,6 +684,109 @@ TEST_F(EnvioCups, CerrarMientrasSaleElDocumentoNoEsUnError) {
     EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_CANCELED);
 }
 
+// The release of the whole document is sent and its answer is lost, comes
+// after the bound, or comes about when the bound ends (where the window's
+// clock and the job's thread's would race), or the scheduler stalls once it
+// has the release: the job prints every page and is never withdrawn, and the
+// run never says that it failed. A scheduler that answers again says how the
+// job fares (it prints: nothing to say); one that stays silent leaves the
+// run saying what it knows, that the job was handed over unconfirmed.
+TEST_F(EnvioCups, UnaLiberacionSinRespuestaNoDaPorFallidoUnTrabajoQueSeImprime) {
+    const int plazo = 2000;
+    PlazoCorto corto(plazo);
+    Prepara({});
+    struct Caso {
+        const char* que;
+        int retrasoMs; // of the release's answer; lost when negative
+        bool calla;    // the scheduler stops once it has the release, until the run ends
+    };
+    const Caso casos[] = {
+        {"answer lost", -1, false},
+        {"answer after the bound", plazo + 2000, false},
+        {"answer about when the bound ends", plazo, false},
+        {"scheduler stalled after the release", -1, true},
+    };
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("20"));
+    numero->Hasta = 20;
+    const Caso* actual = nullptr;
+    bool detenido = false;
+    Espia([&] {
+        AnotaNumero();
+        if (actual->calla && !detenido && intermediario->Vistas(IPP_OP_RELEASE_JOB) > 0)
+            detenido = programador->Senal(SIGSTOP);
+    });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        actual = &c;
+        detenido = false;
+        trabajo = nullptr;
+        numeroTrabajo = 0;
+        mensajes.clear();
+        ProxyCups& proxy = ConIntermediario();
+        ASSERT_TRUE(proxy.Activo());
+        proxy.RetrasaRespuesta(IPP_OP_RELEASE_JOB, c.retrasoMs);
+        v.ImprimePliegos(1, 20, 1, true);
+        if (detenido)
+            programador->Senal(SIGCONT);
+        SinIntermediario();
+        ASSERT_GT(numeroTrabajo, 0);
+        EXPECT_GE(proxy.Vistas(IPP_OP_RELEASE_JOB), 1);
+        EXPECT_EQ(detenido, c.calla);
+        EXPECT_LE(mensajes.size(), 1) << mensajes.join('\n').toStdString();
+        if (c.calla)
+            EXPECT_EQ(mensajes.size(), 1);
+        for (const QString& m : mensajes)
+            EXPECT_EQ(m.toStdString(), TextoIdioma(202).arg(numeroTrabajo).toStdString());
+        EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+        const QString pdf = EsperaDocumento(numeroTrabajo);
+        ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+        EXPECT_EQ(NumerosDe(pdf), Numeros(1, 20));
+        // The job is asked after until the scheduler answers; then its
+        // record goes. Never was it withdrawn.
+        QElapsedTimer t;
+        t.start();
+        while (!Registros().isEmpty() && t.elapsed() < 20000)
+            Espera(50);
+        EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+        EXPECT_EQ(proxy.Vistas(IPP_OP_CANCEL_JOB), 0);
+        intermediario.reset();
+    }
+    espia.stop();
+}
+
+// A queue that is paused (cupsdisable) takes the job, which waits there and
+// prints once the queue is resumed: the run says so when it ends, so that
+// the job is not printed twice.
+TEST_F(EnvioCups, UnaColaEnPausaLoDiceAlTerminarYElTrabajoEsperaEnElla) {
+    Prepara({});
+    const auto orden = [this](const char* programa) {
+        QProcess p;
+        p.start(QString::fromLatin1(programa), {QStringLiteral("-h"), programador->Socket(), cola});
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    ASSERT_TRUE(orden("cupsdisable"));
+    auto& v = ventana();
+    v.Edit10->setText(QStringLiteral("5"));
+    numero->Hasta = 5;
+    Espia([this] { AnotaNumero(); });
+    v.ImprimePliegos(1, 5, 1, true);
+    espia.stop();
+    ASSERT_GT(numeroTrabajo, 0);
+    ASSERT_EQ(mensajes.size(), 1) << mensajes.join('\n').toStdString();
+    EXPECT_EQ(mensajes[0].toStdString(),
+              TextoIdioma(203).arg(cola, QString::number(numeroTrabajo)).toStdString());
+    // Released, waiting on its queue: nothing of it is left to withdraw.
+    EXPECT_EQ(EstadoDe(cola, numeroTrabajo), IPP_JSTATE_PENDING);
+    EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+    ASSERT_TRUE(orden("cupsenable"));
+    EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);
+    const QString pdf = EsperaDocumento(numeroTrabajo);
+    ASSERT_FALSE(pdf.isEmpty()) << programador->Registro().toStdString();
+    EXPECT_EQ(NumerosDe(pdf), Numeros(1, 5));
+}
+
 // A scheduler whose every answer comes in two parts, its fields and then,
 // 0.3 s later, the rest (a busy or distant one): the run takes each answer
 // whole. Exactly one job is made, and it prints every sheet.

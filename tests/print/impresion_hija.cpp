@@ -1,10 +1,14 @@
 // The program's window printing on a CUPS queue, for the tests that end the
-// program with a signal in the middle of a run:
-//   impresion_hija SERVER QUEUE SHEETS
+// program with a signal in the middle of a run, or close it:
+//   impresion_hija SERVER QUEUE SHEETS [--plazo MS] [--sordo HOST:PORT --orden pregunta|imprime]
 // It says "trabajo N" once its job is open, "mensaje <text>" for every
 // message it shows (answered at once), "fin" once the run is over, and
 // "salida" when its event loop has ended, with "preguntas N": the questions
-// it asked (answered No).
+// it asked (answered No). `--plazo` is the job's bound for a silent
+// scheduler. With `--sordo`, once the window is up the print system is the
+// one at HOST:PORT (one that never answers): the window then asks what QUEUE
+// offers for copies (`pregunta`) or starts the run (`imprime`), closes half a
+// second later and says "cerrada".
 #include "app/Aplicacion.h"
 #include "app/Main.h"
 #include "app/Puntero.h"
@@ -33,11 +37,23 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Aplicacion app(argc, argv);
-    if (argc != 4)
+    if (argc < 4)
         return 64;
     cupsSetServer(argv[1]);
     const QString cola = QString::fromUtf8(argv[2]);
     const int pliegos = QByteArray(argv[3]).toInt();
+    QByteArray sordo, orden;
+    for (int i = 4; i + 1 < argc; i += 2) {
+        const QByteArray opcion(argv[i]), valor(argv[i + 1]);
+        if (opcion == "--plazo")
+            TrabajoCups::plazoSinRespuestaMs = valor.toInt();
+        else if (opcion == "--sordo")
+            sordo = valor;
+        else if (opcion == "--orden")
+            orden = valor;
+        else
+            return 64;
+    }
 
     auto guion = std::make_unique<DialogosGuionados>();
     DialogosGuionados* respuestas = guion.get();
@@ -84,11 +100,26 @@ int main(int argc, char** argv) {
             }
         });
         aviso.start(10);
-        QTimer::singleShot(0, &v, [&] {
+        const auto imprime = [&] {
             v.ImprimePliegos(1, pliegos, 1, true);
             trabajo = nullptr;
             Dice("fin");
-        });
+        };
+        if (sordo.isEmpty()) {
+            QTimer::singleShot(0, &v, imprime);
+        } else {
+            QTimer::singleShot(0, &v, [&] {
+                cupsSetServer(sordo.constData());
+                if (orden == "pregunta")
+                    PreguntaCapacidades(cola, true);
+                else
+                    QTimer::singleShot(0, &v, imprime);
+                QTimer::singleShot(500, &v, [&] {
+                    v.close();
+                    Dice("cerrada");
+                });
+            });
+        }
         resultado = app.exec();
         Dice("salida");
         Dice("preguntas " +

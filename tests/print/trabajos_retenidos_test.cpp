@@ -1,19 +1,31 @@
 // A program that dies while its CUPS job is held leaves no job held once the
 // program starts again; the held job of an instance still running is left
 // alone. The dying program is trabajo_hijo, printing on a scheduler of the
-// test's own; the records go into a state folder of the test's own.
+// test's own; the records go into a state folder of the test's own. The
+// program's own end (a signal, its window closed) is seen on impresion_hija:
+// it ends in time, whatever the print system does.
 #include "ProgramadorPropio.h"
 #include "ProxyCups.h"
 #include "RegistroRetenido.h"
+#include "app/Aplicacion.h"
+#include "platform/TareasFondo.h"
 #include "print/RetenidosCups.h"
+#include "support/Sanitizadores.h"
 #include "support/VentanaPrueba.h"
+#include "texts/Textos.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +84,40 @@ protected:
     QStringList Registros() const {
         return QDir(carpetaEstado.path() + QStringLiteral("/folimatic"))
             .entryList({QStringLiteral("trabajo-*")}, QDir::Files);
+    }
+    // Starts the program's window (impresion_hija) with `argumentos`, off
+    // screen, its preferences in `config` and its records in the test's
+    // state folder.
+    void ArrancaVentana(QProcess& hija, const QTemporaryDir& config,
+                        const QStringList& argumentos) {
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        entorno.insert(QStringLiteral("XDG_STATE_HOME"), carpetaEstado.path());
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        hija.setProcessEnvironment(entorno);
+        hija.start(QStringLiteral(FOLIMATIC_BIN_DIR "/impresion_hija"), argumentos);
+    }
+    // Reads what the window says until a line starting with `linea` comes,
+    // for at most `ms` milliseconds; what follows `linea` on that line, or
+    // nothing when it does not come.
+    static std::optional<QByteArray> EsperaLinea(QProcess& hija, QByteArray& salida,
+                                                 const QByteArray& linea, int ms) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            salida += hija.readAllStandardOutput();
+            qsizetype i = salida.startsWith(linea) ? 0 : salida.indexOf('\n' + linea);
+            if (i > 0)
+                ++i;
+            if (i >= 0) {
+                const qsizetype fin = salida.indexOf('\n', i);
+                if (fin > 0)
+                    return salida.mid(i + linea.size(), fin - i - linea.size());
+            }
+            if (t.elapsed() >= ms || hija.state() == QProcess::NotRunning)
+                return std::nullopt;
+            hija.waitForReadyRead(100);
+        }
     }
     // The job's state once it is no longer held, or after `ms` milliseconds.
     int EsperaSinRetener(int numero, int ms = 20000) {
@@ -170,15 +216,9 @@ TEST_F(TrabajosRetenidos, UnaSenalDeFinDuranteLaImpresionRetiraElTrabajoAntesDeS
     for (const int senal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(senal);
         QTemporaryDir config;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        entorno.insert(QStringLiteral("XDG_STATE_HOME"), carpetaEstado.path());
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess hija;
-        hija.setProcessEnvironment(entorno);
         hija.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        hija.start(QStringLiteral(FOLIMATIC_BIN_DIR "/impresion_hija"),
-                   {programador->Socket(), cola, QStringLiteral("100000")});
+        ArrancaVentana(hija, config, {programador->Socket(), cola, QStringLiteral("100000")});
         QByteArray salida;
         int numero = 0;
         QElapsedTimer t;
@@ -423,6 +463,169 @@ TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
     EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
     qunsetenv("FOLIMATIC_MAQUINA");
     EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+// A logout or a shutdown while the finished document goes out to a
+// scheduler that has stalled (its release unanswered): nobody is there to
+// close a message box, so the run's last word goes to standard error, and
+// the program ends within the job's bound and its grace at the end.
+TEST_F(TrabajosRetenidos, UnaSenalMientrasSaleElFinalDelDocumentoDiceSuMensajeEnLaSalidaDeErrores) {
+    const int plazo = 2000;
+    for (const int senal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(senal);
+        proxy = std::make_unique<ProxyCups>(programador->Socket(),
+                                            carpetaEstado.path() + QStringLiteral("/proxy.sock"));
+        ASSERT_TRUE(proxy->Activo());
+        proxy->Retiene(IPP_OP_RELEASE_JOB);
+        QTemporaryDir config;
+        QProcess hija;
+        ArrancaVentana(hija, config,
+                       {proxy->Socket(), cola, QStringLiteral("20"), QStringLiteral("--plazo"),
+                        QString::number(plazo)});
+        QByteArray salida;
+        const std::optional<QByteArray> numero =
+            EsperaLinea(hija, salida, "trabajo ", 30000 * kFactorTiempo);
+        ASSERT_TRUE(numero.has_value()) << salida.toStdString();
+        // The document is whole and its release has gone out; the scheduler stalls.
+        QElapsedTimer t;
+        t.start();
+        while (proxy->Vistas(IPP_OP_RELEASE_JOB) == 0 && t.elapsed() < 30000 * kFactorTiempo)
+            Espera(20);
+        ASSERT_GE(proxy->Vistas(IPP_OP_RELEASE_JOB), 1) << salida.toStdString();
+        ASSERT_TRUE(programador->Senal(SIGSTOP));
+        ::kill(static_cast<pid_t>(hija.processId()), senal);
+        QElapsedTimer desdeLaSenal;
+        desdeLaSenal.start();
+        const int limite =
+            (plazo + Aplicacion::esperaFinalMs + plataforma::tareas::graciaParadaMs + 5000) *
+            kFactorTiempo;
+        const bool terminada = hija.waitForFinished(limite);
+        const qint64 duracion = desdeLaSenal.elapsed();
+        if (!terminada) {
+            hija.kill();
+            hija.waitForFinished(5000);
+        }
+        programador->Senal(SIGCONT);
+        salida += hija.readAllStandardOutput();
+        const QString errores = QString::fromLocal8Bit(hija.readAllStandardError());
+        EXPECT_TRUE(terminada) << "still running " << duracion << " ms after the signal";
+        EXPECT_EQ(hija.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_TRUE(salida.contains("\nfin\n") && salida.contains("\nsalida\n"))
+            << salida.toStdString();
+        EXPECT_FALSE(salida.contains("mensaje"))
+            << "a message box at the end: " << salida.toStdString();
+        // What the run knows: the job was handed over, unconfirmed.
+        const int n = numero->toInt();
+        bool dicho = false;
+        for (const auto* tabla : {&TextosES, &TextosEN, &TextosFR}) {
+            const auto texto = tabla->find(202);
+            dicho = dicho || (texto != tabla->end() && errores.contains(texto->second.arg(n)));
+        }
+        EXPECT_TRUE(dicho) << errores.toStdString();
+        proxy.reset();
+    }
+}
+
+// A scheduler whose packets are lost (a listener whose queue of connections
+// is full: every further connection waits for an answer that never comes).
+class ProgramadorSordo {
+public:
+    ProgramadorSordo() {
+        escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in d{};
+        d.sin_family = AF_INET;
+        d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof(d);
+        if (escucha < 0 || ::bind(escucha, reinterpret_cast<sockaddr*>(&d), sizeof(d)) != 0 ||
+            ::listen(escucha, 0) != 0 ||
+            ::getsockname(escucha, reinterpret_cast<sockaddr*>(&d), &largo) != 0)
+            return;
+        puerto = ntohs(d.sin_port);
+        // The queue fills; the connections that fill it are never taken.
+        for (int i = 0; i < 3; ++i)
+            llenas.push_back(Conecta(d));
+    }
+    ~ProgramadorSordo() {
+        for (int fd : llenas)
+            if (fd >= 0)
+                ::close(fd);
+        if (escucha >= 0)
+            ::close(escucha);
+    }
+    // HOST:PORT, as CUPS takes it.
+    QString Direccion() const { return QStringLiteral("127.0.0.1:%1").arg(puerto); }
+    // Whether a connection to it gets nowhere within `ms` milliseconds.
+    bool Sordo(int ms) const {
+        sockaddr_in d{};
+        d.sin_family = AF_INET;
+        d.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        d.sin_port = htons(puerto);
+        const int fd = Conecta(d);
+        if (fd < 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        const bool sordo = ::poll(&p, 1, ms) == 0;
+        ::close(fd);
+        return sordo;
+    }
+
+private:
+    static int Conecta(const sockaddr_in& d) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&d), sizeof(d)) != 0 &&
+            errno != EINPROGRESS) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    int escucha = -1;
+    quint16 puerto = 0;
+    std::vector<int> llenas;
+};
+
+// The program closed while a question to a print system whose packets are
+// lost is under way, or while its job is being made there: the program ends
+// within its grace at the end (the copies question, which holds no job,
+// within moments), never waiting for a connection that does not come.
+TEST_F(TrabajosRetenidos, UnProgramadorQuePierdeLosPaquetesNoRetieneElFinDelPrograma) {
+    ProgramadorSordo sordo;
+    if (!sordo.Sordo(500))
+        GTEST_SKIP() << "a full listening queue does not hold connections here";
+    struct Caso {
+        const char* orden;
+        int limiteMs; // from the window's close to the program's end
+    };
+    const Caso casos[] = {
+        {"pregunta", 5000},
+        {"imprime", Aplicacion::esperaFinalMs + plataforma::tareas::graciaParadaMs + 4000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.orden);
+        QTemporaryDir config;
+        QProcess hija;
+        hija.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ArrancaVentana(hija, config,
+                       {programador->Socket(), cola, QStringLiteral("5"), QStringLiteral("--sordo"),
+                        sordo.Direccion(), QStringLiteral("--orden"),
+                        QString::fromLatin1(c.orden)});
+        QByteArray salida;
+        ASSERT_TRUE(EsperaLinea(hija, salida, "cerrada", 30000 * kFactorTiempo).has_value())
+            << salida.toStdString();
+        QElapsedTimer desdeElCierre;
+        desdeElCierre.start();
+        const bool terminada = hija.waitForFinished(c.limiteMs * kFactorTiempo);
+        const qint64 duracion = desdeElCierre.elapsed();
+        if (!terminada) {
+            hija.kill();
+            hija.waitForFinished(5000);
+        }
+        salida += hija.readAllStandardOutput();
+        EXPECT_TRUE(terminada) << "still running " << duracion << " ms after the window closed";
+        EXPECT_EQ(hija.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(hija.exitCode(), 0);
+        EXPECT_TRUE(salida.contains("\nsalida\n")) << salida.toStdString();
+        EXPECT_FALSE(salida.contains("mensaje")) << salida.toStdString();
+    }
 }
 
 } // namespace

@@ -266,7 +266,7 @@ TEST_F(TextosTest, CadaNumeroTieneTextoSalvoLosHuecos) {
     // Read the tables directly: a lookup would add entries.
     for (std::int32_t l : {0, 1, 2}) {
         const Tabla& tabla = l == 0 ? TextosES : l == 1 ? TextosEN : TextosFR;
-        for (std::int32_t id = 0; id <= 201; ++id) {
+        for (std::int32_t id = 0; id <= 203; ++id) {
             const bool falta = kHuecos.count(id) == 1 || (l == 2 && id == 183);
             const auto it = tabla.find(id);
             if (falta) {
@@ -277,7 +277,7 @@ TEST_F(TextosTest, CadaNumeroTieneTextoSalvoLosHuecos) {
             }
         }
         EXPECT_EQ(tabla.begin()->first, 0);
-        EXPECT_EQ(tabla.rbegin()->first, 201);
+        EXPECT_EQ(tabla.rbegin()->first, 203);
     }
 }
 
