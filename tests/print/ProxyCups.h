@@ -346,10 +346,14 @@ private:
             if (fds[1].revents & POLLIN) {
                 const int cliente = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
                 const int servidor = cliente >= 0 ? Conecta() : -1;
-                if (servidor >= 0)
-                    conexiones.push_back({cliente, servidor, {}, false, false, false, {}, 0});
-                else if (cliente >= 0)
+                if (servidor >= 0) {
+                    Conexion nueva;
+                    nueva.cliente = cliente;
+                    nueva.servidor = servidor;
+                    conexiones.push_back(std::move(nueva));
+                } else if (cliente >= 0) {
                     ::close(cliente);
+                }
             }
             cierra.resize(conexiones.size(), false);
             for (size_t i = 0; i < sondeadas; ++i) {

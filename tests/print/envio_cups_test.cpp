@@ -734,8 +734,9 @@ TEST_F(EnvioCups, UnaLiberacionSinRespuestaNoDaPorFallidoUnTrabajoQueSeImprime) 
         EXPECT_GE(proxy.Vistas(IPP_OP_RELEASE_JOB), 1);
         EXPECT_EQ(detenido, c.calla);
         EXPECT_LE(mensajes.size(), 1) << mensajes.join('\n').toStdString();
-        if (c.calla)
+        if (c.calla) {
             EXPECT_EQ(mensajes.size(), 1);
+        }
         for (const QString& m : mensajes)
             EXPECT_EQ(m.toStdString(), TextoIdioma(202).arg(numeroTrabajo).toStdString());
         EXPECT_EQ(ProgramadorPropio::EsperaFin(cola, numeroTrabajo), IPP_JSTATE_COMPLETED);

@@ -447,8 +447,9 @@ TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
         EXPECT_TRUE(QFile::exists(suyo));
         for (const QString& r : terceros)
             EXPECT_TRUE(QFile::exists(r)) << r.toStdString();
-        if (vivo)
+        if (vivo) {
             EXPECT_EQ(hijo.state(), QProcess::Running) << "the other machine's run failed";
+        }
     }
 
     // On each machine, its own records go: the dead program's job with its
@@ -463,6 +464,8 @@ TEST_F(TrabajosRetenidos, UnRegistroDeOtraMaquinaNoSeToca) {
     EXPECT_EQ(retenidos::RetiraHuerfanos(), 0);
     qunsetenv("FOLIMATIC_MAQUINA");
     EXPECT_TRUE(Registros().isEmpty()) << Registros().join(' ').toStdString();
+}
+
 // A logout or a shutdown while the finished document goes out to a
 // scheduler that has stalled (its release unanswered): nobody is there to
 // close a message box, so the run's last word goes to standard error, and
