@@ -140,7 +140,10 @@ public:
         return !cortada;
     }
     // Before each call that may ask over the thread's default connection.
+    // Qt's print support, once made on this thread, has set its own password
+    // dialog for it: this thread never shows one.
     void Acota() {
+        SinContrasenaEnEsteHilo();
         using Conecta = http_t* (*)();
         static const auto conecta = reinterpret_cast<Conecta>(dlsym(RTLD_DEFAULT, "_cupsConnect"));
         if (!conecta)
