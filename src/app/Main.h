@@ -52,6 +52,23 @@ public:
 
     // --- Project life cycle ---
     void NuevoProyecto();
+    // The new project's printer: the default one, with its paper.
+    void PoneImpresoraPredeterminada();
+    // A step that set the project's printer with what the print system last
+    // answered (or without the answer it never gave) runs again once the
+    // print system answers: `paso`, or nothing more when it is empty.
+    void EsperaImpresora(std::function<void()> paso);
+    void RetomaPasoImpresora();
+    // A read project's printers (the file's printer keys, in order): the last
+    // one is chosen when it is installed; true when it is.
+    bool EligeImpresoraDelProyecto(const std::vector<QString>& impresoras);
+    // The printable-area frame: the printer's, or the whole sheet when its
+    // printer is not found or its measures are not known yet.
+    void PonMarcoImprimible(bool impresoraEncontrada);
+    // A read project's printer and its stored paper, set again once the
+    // print system answers what it did not answer while the file was read.
+    void PoneImpresoraDelProyecto(const std::vector<QString>& impresoras, int codigo, int ancho,
+                                  int largo, int orientacion, const QString& papel);
     bool CierraProyecto();
     // Asks to save a modified project (Yes, No, Cancel); `despues`, when
     // given, runs once the command goes on: after No, after a save that was
@@ -419,6 +436,8 @@ public:
     std::function<std::unique_ptr<TrabajoImpresion>()> fabricaTrabajo;
     // The job of the run in progress and the pictures it keeps; null between runs.
     TrabajoImpresion* trabajoImpresion = nullptr;
+    // The printer step waiting for the print system's answer (EsperaImpresora).
+    std::function<void()> pasoImpresora;
     CacheImpresion* cacheImpresion = nullptr;
     // (end of printing fields)
 

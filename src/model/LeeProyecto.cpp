@@ -7,6 +7,7 @@
 #include "platform/Excepciones.h"
 #include "platform/Impresora.h"
 #include "print/ConfigurarPagina.h"
+#include "print/ConsultasCups.h"
 #include "print/UPapel.h"
 #include "render/CargaImagen.h"
 #include "render/QR.h"
@@ -169,33 +170,8 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
     ajuste_predeterminado = 1;
 
     // The header, in the order the reader takes its keys.
-    bool impresoraEncontrada = false;
-    for (const QString& nombre : c.impresoras) {
-        PrinterName = nombre;
-        auto& impresora = plataforma::Printer();
-        int indice = impresora.IndiceDe(nombre);
-        if (indice < 0) {
-            // Printer names are compared without regard to case.
-            const QStringList nombres = impresora.Printers();
-            for (int i = 0; i < nombres.size(); ++i)
-                if (nombres[i].compare(nombre, Qt::CaseInsensitive) == 0) {
-                    indice = i;
-                    break;
-                }
-        }
-        if (indice >= 0) {
-            impresora.SetPrinterIndex(indice);
-            MarcaImpresoraNoEncontrada(LabelImpresora, false);
-            LabelImpresora->setText(nombre);
-            LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
-            impresoraEncontrada = true;
-        } else {
-            MarcaImpresoraNoEncontrada(LabelImpresora, true);
-            LabelImpresora->setText(TextoIdioma(112));
-            PrinterName.clear();
-            impresoraEncontrada = false;
-        }
-    }
+    const consultas::Vigia vigia;
+    const bool impresoraEncontrada = EligeImpresoraDelProyecto(c.impresoras);
     if (c.dmOrientation)
         dmOrientation = *c.dmOrientation;
     if (c.dmPaperSize)
@@ -273,16 +249,21 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
 
     // After the last line: the paper, the sheet and its rulers.
     // The stored paper name tells apart the papers that share a code.
-    ConfiguraPapel(dmPaperSize, Trunca(papermmx * 10), Trunca(papermmy * 10), dmOrientation,
-                   c.paperSize.value_or(QString()));
+    const int codigo = dmPaperSize, ancho = Trunca(papermmx * 10), largo = Trunca(papermmy * 10),
+              orientacion = dmOrientation;
+    const QString papel = c.paperSize.value_or(QString());
+    ConfiguraPapel(codigo, ancho, largo, orientacion, papel);
     Panel2->resize(MmAPxX(MmDeHoja(papermmx)), MmAPxY(MmDeHoja(papermmy)));
     DibujaReglas();
     LabelImprimible->setText(TextoImprimible(papermmx, papermmy));
-    if (impresoraEncontrada)
-        Shape1->setGeometry(AreaImprimible());
-    else
-        Shape1->setGeometry(0, 0, Panel2->width(), Panel2->height());
+    PonMarcoImprimible(impresoraEncontrada);
     etiquetaSeleccionada = nullptr;
+    // What the print system did not answer in time is taken when it does:
+    // the printer and the stored paper are set again then.
+    const std::vector<QString> impresoras = c.impresoras;
+    EsperaImpresora(!vigia.SinRespuesta() ? std::function<void()>() : [=, this] {
+        PoneImpresoraDelProyecto(impresoras, codigo, ancho, largo, orientacion, papel);
+    });
 
     // The labels show their first value or item where they were stored. A
     // label too large to be drawn (a text beyond the longest a label draws, a
@@ -319,6 +300,73 @@ void TFFolimatic::AplicaDescripcion(const QString& ruta, const archivo::Descripc
     Guardar1->setEnabled(false);
     if (!errorDibujo.isEmpty())
         plataforma::dialogos().MensajeSimple(errorDibujo);
+}
+
+bool TFFolimatic::EligeImpresoraDelProyecto(const std::vector<QString>& impresoras) {
+    bool encontrada = false;
+    for (const QString& nombre : impresoras) {
+        const consultas::Vigia lista;
+        PrinterName = nombre;
+        auto& impresora = plataforma::Printer();
+        int indice = impresora.IndiceDe(nombre);
+        if (indice < 0) {
+            // Printer names are compared without regard to case.
+            const QStringList nombres = impresora.Printers();
+            for (int i = 0; i < nombres.size(); ++i)
+                if (nombres[i].compare(nombre, Qt::CaseInsensitive) == 0) {
+                    indice = i;
+                    break;
+                }
+        }
+        if (indice >= 0) {
+            try {
+                impresora.SetPrinterIndex(indice);
+            } catch (const ESinRespuesta&) {
+                // Chosen; its paper comes when the print system answers.
+            }
+            MarcaImpresoraNoEncontrada(LabelImpresora, false);
+            LabelImpresora->setText(nombre);
+            LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
+            encontrada = true;
+        } else if (lista.SinRespuesta()) {
+            // The print system did not say whether the printer is installed:
+            // its name stays, in red (nothing prints meanwhile), until it does.
+            MarcaImpresoraNoEncontrada(LabelImpresora, true);
+            LabelImpresora->setText(nombre);
+            LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
+            encontrada = false;
+        } else {
+            MarcaImpresoraNoEncontrada(LabelImpresora, true);
+            LabelImpresora->setText(TextoIdioma(112));
+            PrinterName.clear();
+            encontrada = false;
+        }
+    }
+    return encontrada;
+}
+
+void TFFolimatic::PonMarcoImprimible(bool impresoraEncontrada) {
+    try {
+        if (impresoraEncontrada) {
+            Shape1->setGeometry(AreaImprimible());
+            return;
+        }
+    } catch (const ESinRespuesta&) {
+        // The printer's measures are not known yet: the whole sheet meanwhile.
+    }
+    Shape1->setGeometry(0, 0, Panel2->width(), Panel2->height());
+}
+
+void TFFolimatic::PoneImpresoraDelProyecto(const std::vector<QString>& impresoras, int codigo,
+                                           int ancho, int largo, int orientacion,
+                                           const QString& papel) {
+    const consultas::Vigia vigia;
+    const bool encontrada = EligeImpresoraDelProyecto(impresoras);
+    ConfiguraPapel(codigo, ancho, largo, orientacion, papel);
+    PonMarcoImprimible(encontrada);
+    EsperaImpresora(!vigia.SinRespuesta() ? std::function<void()>() : [=, this] {
+        PoneImpresoraDelProyecto(impresoras, codigo, ancho, largo, orientacion, papel);
+    });
 }
 
 void TFFolimatic::CargaImagenesVariables(const std::vector<MyLabel*>& etiquetas) {

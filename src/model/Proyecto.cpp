@@ -1,5 +1,6 @@
 // Starting, closing and saving a project: the save question and the empty
 // project with the default printer.
+#include "app/Aplicacion.h"
 #include "app/Controles.h"
 #include "app/Main.h"
 #include "app/Mnemonicos.h"
@@ -10,10 +11,12 @@
 #include "platform/Impresora.h"
 #include "platform/Pantalla.h"
 #include "print/ConfigurarPagina.h"
+#include "print/ConsultasCups.h"
 #include "print/Detener.h"
 #include "texts/Textos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -137,6 +141,15 @@ void TFFolimatic::NuevoProyecto() {
     Guardar1->setEnabled(false);
     arrastreOffset = QPoint(0, 0);
 
+    PoneImpresoraPredeterminada();
+
+    borde_left = borde_top = borde_right = borde_bottom = 0;
+    ajuste_predeterminado = 1;
+}
+
+void TFFolimatic::PoneImpresoraPredeterminada() {
+    const consultas::Vigia vigia;
+    bool hecho = true;
     const std::optional<QString> predeterminada = plataforma::ImpresoraPredeterminada();
     if (predeterminada) {
         try {
@@ -156,6 +169,9 @@ void TFFolimatic::NuevoProyecto() {
             ScrollBox1->verticalScrollBar()->setValue(0);
             Shape1->setGeometry(0, 0, MmAPxX(papermmx), MmAPxY(papermmy));
             DibujaReglas();
+        } catch (const ESinRespuesta&) {
+            // The printer's name shows; its paper comes when the print system answers.
+            hecho = false;
         } catch (const Exception& e) {
             LabelImpresora->setText(TextoIdioma(121));
             plataforma::dialogos().MensajeSimple(e.Message);
@@ -163,7 +179,28 @@ void TFFolimatic::NuevoProyecto() {
     } else {
         LabelImpresora->setText(TextoIdioma(121));
     }
+    // What the print system did not answer in time (the default printer
+    // itself, or its paper) is taken when it does.
+    EsperaImpresora(hecho && !vigia.SinRespuesta() ? std::function<void()>()
+                                                   : [this] { PoneImpresoraPredeterminada(); });
+}
 
-    borde_left = borde_top = borde_right = borde_bottom = 0;
-    ajuste_predeterminado = 1;
+void TFFolimatic::EsperaImpresora(std::function<void()> paso) {
+    pasoImpresora = std::move(paso);
+    if (pasoImpresora)
+        connect(&consultas::avisos(), &consultas::Avisos::Respuesta, this,
+                &TFFolimatic::RetomaPasoImpresora, Qt::UniqueConnection);
+}
+
+void TFFolimatic::RetomaPasoImpresora() {
+    if (!pasoImpresora)
+        return;
+    // Not inside a print run, nor under a dialog: a while later.
+    if (trabajoImpresion || QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, this, &TFFolimatic::RetomaPasoImpresora);
+        return;
+    }
+    const std::function<void()> paso = std::move(pasoImpresora);
+    pasoImpresora = nullptr;
+    EjecutaProtegido(paso);
 }

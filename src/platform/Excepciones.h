@@ -1,7 +1,8 @@
 #pragma once
 // The program's exception classes. `Exception` is the base of every error that
 // the program raises with a text of its own; the printer raises `EPrinter`
-// when no printer can be selected, file writes raise `EInOutError`.
+// when no printer can be selected (`ESinRespuesta` when the print system does
+// not answer), file writes raise `EInOutError`.
 #include <QByteArray>
 #include <QString>
 #include <exception>
@@ -20,6 +21,13 @@ private:
 class EPrinter : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The print system did not answer in time (a stopped or distant scheduler):
+// what was asked is not known yet.
+class ESinRespuesta : public EPrinter {
+public:
+    using EPrinter::EPrinter;
 };
 
 // The system ran out of a resource (memory for a picture, a device context).

@@ -1,7 +1,8 @@
 #include "platform/Impresora.h"
 
-#include "platform/DestinoCups.h"
 #include "platform/Excepciones.h"
+#include "print/ConsultasCups.h"
+#include "texts/Textos.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -9,10 +10,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
-#include <cups/cups.h>
 
 namespace plataforma {
 
@@ -29,9 +28,8 @@ bool CodigoEstandar(int codigo) {
 
 // A printer's papers with their codes: the Windows code where the size has
 // one, else a code of the printer's own above DMPAPER_USER.
-std::vector<std::pair<QPageSize, int>> TamanosDe(const QPrinterInfo& info) {
+std::vector<std::pair<QPageSize, int>> TamanosDe(const QList<QPageSize>& tamanos) {
     std::vector<std::pair<QPageSize, int>> papeles;
-    const QList<QPageSize> tamanos = info.supportedPageSizes();
     for (int i = 0; i < tamanos.size(); ++i) {
         const int w = tamanos[i].windowsId();
         papeles.emplace_back(tamanos[i], CodigoEstandar(w) ? w : DMPAPER_USER + 1 + i);
@@ -49,36 +47,43 @@ short Decimas(double mm) {
     return static_cast<short>(std::lround(mm * 10.0));
 }
 
+// The papers of a printer as its queue described itself when last asked.
+QList<QPageSize> TamanosConocidos(const QString& impresora) {
+    const std::optional<consultas::Descripcion> d = consultas::DescripcionConocida(impresora);
+    return d ? d->tamanos : QList<QPageSize>();
+}
+
 } // namespace
 
 struct Impresora::Datos {
-    std::unique_ptr<QPrinter> printer;
+    // The chosen printer's Qt printer; null while the print system has not
+    // answered for it yet.
+    std::shared_ptr<QPrinter> printer;
     QString nombre;    // the chosen printer; empty before one is chosen
     QStringList lista; // the installed printers as last read
     bool listaLeida = false;
     TrabajoAbierto* trabajo = nullptr; // the print run's job while it is open
-
-    QPrinter& qp() {
-        if (!printer)
-            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        return *printer;
-    }
 };
 
 Impresora::Impresora() : d(std::make_unique<Datos>()) {}
 Impresora::~Impresora() = default;
 
 QStringList Impresora::Printers() const {
-    if (!d->listaLeida) {
-        d->lista = QPrinterInfo::availablePrinterNames();
-        d->listaLeida = true;
-    }
+    if (!d->listaLeida)
+        LeeLista();
     return d->lista;
 }
 
 void Impresora::Refresca() {
-    d->lista = QPrinterInfo::availablePrinterNames();
-    d->listaLeida = true;
+    LeeLista();
+}
+
+void Impresora::LeeLista() const {
+    // Without an answer, the list as the print system last gave it; one that
+    // it never gave is asked for again next time.
+    const std::optional<QStringList> lista = consultas::Nombres().valor;
+    d->lista = lista.value_or(d->lista);
+    d->listaLeida = lista.has_value();
 }
 
 int Impresora::IndiceDe(const QString& nombre) const {
@@ -87,8 +92,7 @@ int Impresora::IndiceDe(const QString& nombre) const {
     int indice = static_cast<int>(Printers().indexOf(nombre));
     if (indice < 0) {
         // A printer installed since the list was read.
-        d->lista = QPrinterInfo::availablePrinterNames();
-        d->listaLeida = true;
+        LeeLista();
         indice = static_cast<int>(d->lista.indexOf(nombre));
     }
     return indice;
@@ -104,7 +108,10 @@ void Impresora::SetPrinterIndex(int indice) {
     const QStringList nombres = Printers();
     QString nuevo;
     if (indice == -1) {
-        nuevo = QPrinterInfo::defaultPrinterName();
+        const std::optional<QString> predeterminada = consultas::Predeterminada().valor;
+        if (!predeterminada)
+            throw ESinRespuesta(TextoIdioma(194)); // never answered yet
+        nuevo = *predeterminada;
         if (nuevo.isEmpty() || IndiceDe(nuevo) < 0)
             throw EPrinter(QString::fromLatin1(SinPredeterminada));
     } else if (indice < 0 || indice >= nombres.size()) {
@@ -112,29 +119,43 @@ void Impresora::SetPrinterIndex(int indice) {
     } else {
         nuevo = nombres[indice];
     }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(nuevo);
-    if (info.isNull()) {
+    // A printer that the print system never described and does not describe
+    // now is taken as it is listed.
+    const std::optional<consultas::Descripcion> info = consultas::Describe(nuevo).valor;
+    if (info && !info->existe) {
         Refresca(); // the printer is gone: the list is out of date
         throw EPrinter(QString::fromLatin1(NoValida));
     }
     if (nuevo == d->nombre)
         return; // the same printer keeps its paper settings
 
-    QPrinter& p = d->qp();
-    p.setPrinterName(nuevo);
-    // Without a scheduler Qt silently switches to PDF output: check it took the printer.
-    if (p.printerName() != nuevo || p.outputFormat() != QPrinter::NativeFormat) {
-        d->printer.reset();
-        d->nombre.clear();
-        throw EPrinter(QString::fromLatin1(NoValida));
-    }
-    // Another printer starts with its own default paper, upright.
-    const QPageSize predeterminado = info.defaultPageSize();
-    if (predeterminado.isValid())
-        p.setPageSize(predeterminado);
-    p.setPageOrientation(QPageLayout::Portrait);
-    AplicaMargenesMinimos(p);
+    // The copies and the job's name go over to the other printer; the
+    // previous printer's Qt printer is kept for when it is chosen again.
+    std::shared_ptr<QPrinter> previa = std::move(d->printer);
+    const QString anterior = d->nombre;
     d->nombre = nuevo;
+    d->printer = Nueva(nuevo);
+    if (d->printer && previa) {
+        d->printer->setCopyCount(previa->copyCount());
+        d->printer->setDocName(previa->docName());
+    }
+    if (previa)
+        consultas::Devuelve(anterior, std::move(previa));
+    if (!d->printer)
+        throw ESinRespuesta(TextoIdioma(194));
+}
+
+std::shared_ptr<QPrinter> Impresora::Nueva(const QString& nombre) {
+    std::shared_ptr<QPrinter> p = consultas::Prepara(nombre);
+    if (!p)
+        return nullptr;
+    // Another printer starts with its own default paper, upright.
+    const std::optional<consultas::Descripcion> info = consultas::DescripcionConocida(nombre);
+    if (info && info->predeterminado.isValid())
+        p->setPageSize(info->predeterminado);
+    p->setPageOrientation(QPageLayout::Portrait);
+    AplicaMargenesMinimos(*p);
+    return p;
 }
 
 void Impresora::Reinicia() {
@@ -154,13 +175,23 @@ QPrinter* Impresora::Elegida() const {
 }
 
 QPrinter& Impresora::Comprobada() {
-    if (d->nombre.isEmpty())
+    if (d->nombre.isEmpty()) {
         SetPrinterIndex(-1);
-    else if (QPrinterInfo::printerInfo(d->nombre).isNull()) {
-        Refresca(); // the printer is gone: the list is out of date
-        throw EPrinter(QString::fromLatin1(NoValida));
+    } else {
+        // Without an answer, the printer is taken to be there as it was.
+        const std::optional<consultas::Descripcion> info = consultas::Describe(d->nombre).valor;
+        if (info && !info->existe) {
+            Refresca(); // the printer is gone: the list is out of date
+            throw EPrinter(QString::fromLatin1(NoValida));
+        }
+        // A printer chosen while the print system did not answer gets its
+        // Qt printer once it does.
+        if (!d->printer)
+            d->printer = Nueva(d->nombre);
     }
-    return d->qp();
+    if (!d->printer)
+        throw ESinRespuesta(TextoIdioma(194));
+    return *d->printer;
 }
 
 QString Impresora::NombreActual() {
@@ -179,7 +210,7 @@ ModoDispositivo Impresora::GetPrinter() {
         l.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     // The code that the printer's own list gives this paper.
     int codigo = 0;
-    for (const auto& [ps, c] : TamanosDe(QPrinterInfo::printerInfo(d->nombre))) {
+    for (const auto& [ps, c] : TamanosDe(TamanosConocidos(d->nombre))) {
         if (ps.name().compare(tamano.name(), Qt::CaseInsensitive) == 0) {
             codigo = c;
             break;
@@ -199,7 +230,7 @@ void Impresora::SetPrinter(const ModoDispositivo& modo) {
     if (Printing())
         throw EPrinter(QString::fromLatin1(Imprimiendo));
     QPrinter& p = Comprobada();
-    const auto papeles = TamanosDe(QPrinterInfo::printerInfo(d->nombre));
+    const auto papeles = TamanosDe(TamanosConocidos(d->nombre));
 
     // Width and length (tenths of a millimetre) win over the code, as in a
     // device mode; a code the printer does not know leaves its paper alone.
@@ -263,7 +294,15 @@ std::vector<PapelImpresora> Impresora::PapelesDe(const QString& impresora) {
     std::vector<PapelImpresora> lista;
     if (impresora.isEmpty())
         return lista;
-    for (const auto& [ps, c] : TamanosDe(QPrinterInfo::printerInfo(impresora)))
+    const std::optional<consultas::Descripcion> info = consultas::Describe(impresora).valor;
+    if (!info)
+        return lista;
+    return PapelesDe(info->tamanos);
+}
+
+std::vector<PapelImpresora> Impresora::PapelesDe(const QList<QPageSize>& tamanos) {
+    std::vector<PapelImpresora> lista;
+    for (const auto& [ps, c] : TamanosDe(tamanos))
         lista.push_back({ps.name(), c, ps.size(QPageSize::Millimeter)});
     return lista;
 }
@@ -271,83 +310,7 @@ std::vector<PapelImpresora> Impresora::PapelesDe(const QString& impresora) {
 std::optional<MedidasPropias> Impresora::MedidasPropiasDe(const QString& impresora) {
     if (impresora.isEmpty())
         return std::nullopt;
-    const DestinoCups cola(impresora);
-    if (!cola)
-        return std::nullopt;
-    cups_dest_t* destino = cola.Destino();
-    cups_dinfo_t* info = cola.Info();
-    // Lengths in hundredths of a millimetre; a range widens what is taken.
-    bool hay = false;
-    int anchoMin = 0, anchoMax = 0, altoMin = 0, altoMax = 0;
-    const auto suma = [&](int x0, int x1, int y0, int y1) {
-        if (x0 <= 0 || y0 <= 0 || x1 < x0 || y1 < y0)
-            return;
-        if (!hay) {
-            anchoMin = x0, anchoMax = x1, altoMin = y0, altoMax = y1;
-            hay = true;
-            return;
-        }
-        anchoMin = std::min(anchoMin, x0), anchoMax = std::max(anchoMax, x1);
-        altoMin = std::min(altoMin, y0), altoMax = std::max(altoMax, y1);
-    };
-    if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, destino, info, "media-size");
-        a && ippGetValueTag(a) == IPP_TAG_BEGIN_COLLECTION) {
-        for (int i = 0; i < ippGetCount(a); ++i) {
-            ipp_t* medida = ippGetCollection(a, i);
-            ipp_attribute_t* x = ippFindAttribute(medida, "x-dimension", IPP_TAG_ZERO);
-            ipp_attribute_t* y = ippFindAttribute(medida, "y-dimension", IPP_TAG_ZERO);
-            // Fixed sizes are the printer's papers; only ranges are sizes of its own.
-            if (!x || !y ||
-                (ippGetValueTag(x) != IPP_TAG_RANGE && ippGetValueTag(y) != IPP_TAG_RANGE))
-                continue;
-            int x1 = 0, y1 = 0, x0 = 0, y0 = 0;
-            if (ippGetValueTag(x) == IPP_TAG_RANGE)
-                x0 = ippGetRange(x, 0, &x1);
-            else
-                x0 = x1 = ippGetInteger(x, 0);
-            if (ippGetValueTag(y) == IPP_TAG_RANGE)
-                y0 = ippGetRange(y, 0, &y1);
-            else
-                y0 = y1 = ippGetInteger(y, 0);
-            suma(x0, x1, y0, y1);
-        }
-    }
-    if (!hay) {
-        // Some printers name their limits among their papers instead.
-        if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, destino, info, "media")) {
-            // pwgMediaForPWG answers a custom name in a buffer of its own
-            // that the next call reuses: the sizes are copied at once.
-            std::optional<std::pair<int, int>> menor, mayor;
-            for (int i = 0; i < ippGetCount(a); ++i) {
-                const char* medio = ippGetString(a, i, nullptr);
-                const bool esMenor = medio && qstrncmp(medio, "custom_min_", 11) == 0;
-                const bool esMayor = medio && qstrncmp(medio, "custom_max_", 11) == 0;
-                if (!esMenor && !esMayor)
-                    continue;
-                if (const pwg_media_t* m = pwgMediaForPWG(medio))
-                    (esMenor ? menor : mayor) = std::make_pair(m->width, m->length);
-            }
-            if (menor && mayor)
-                suma(menor->first, mayor->first, menor->second, mayor->second);
-        }
-    }
-    if (!hay)
-        return std::nullopt;
-
-    // What code DMPAPER_USER holds: whole tenths of a millimetre, 16 bits.
-    const auto mm = [](int centesimas, bool arriba) {
-        const double decimas = centesimas / 10.0;
-        const double d = arriba ? std::floor(decimas + 1e-9) : std::ceil(decimas - 1e-9);
-        return std::clamp(d / 10.0, 0.1, MaximoMedidaPropiaMm);
-    };
-    MedidasPropias m;
-    m.anchoMin = mm(anchoMin, false);
-    m.anchoMax = mm(anchoMax, true);
-    m.altoMin = mm(altoMin, false);
-    m.altoMax = mm(altoMax, true);
-    if (m.anchoMin > m.anchoMax || m.altoMin > m.altoMax)
-        return std::nullopt;
-    return m;
+    return consultas::Medidas(impresora).valor.value_or(std::nullopt);
 }
 
 int Impresora::GetDeviceCaps(Capacidad capacidad) {
@@ -417,7 +380,7 @@ Impresora& Printer() {
 }
 
 std::optional<QString> ImpresoraPredeterminada() {
-    const QString nombre = QPrinterInfo::defaultPrinterName();
+    const QString nombre = consultas::Predeterminada().valor.value_or(QString());
     if (nombre.isEmpty())
         return std::nullopt;
     return nombre;

@@ -1,7 +1,11 @@
 #pragma once
 // The program's one printer object: the list of installed printers, the chosen
 // one, its paper settings (the fields of a Windows device mode that the program
-// uses) and its device measures. Built on QPrinter and QPrinterInfo (CUPS).
+// uses) and its device measures. Built on QPrinter and QPrinterInfo (CUPS),
+// asked off the window's thread (print/ConsultasCups.h): where the print
+// system does not answer in time, what it last answered stands, and what it
+// never answered raises ESinRespuesta.
+#include <QList>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QPageSize;
 class QPrinter;
 
 namespace plataforma {
@@ -50,6 +55,7 @@ struct MedidasPropias {
     bool Admite(double anchoMm, double altoMm) const {
         return anchoMm >= anchoMin && anchoMm <= anchoMax && altoMm >= altoMin && altoMm <= altoMax;
     }
+    bool operator==(const MedidasPropias&) const = default;
 };
 // The largest side, in millimetres, of a paper of code DMPAPER_USER.
 constexpr double MaximoMedidaPropiaMm = 3276.7;
@@ -86,13 +92,17 @@ public:
     int IndiceDe(const QString& nombre) const;
     // Reads the list of installed printers again. The list is read once and
     // kept, so that an index stays valid between two calls; it is read again
-    // here, by `Reinicia` and when `IndiceDe` looks for a name it lacks.
+    // here, by `Reinicia` and when `IndiceDe` looks for a name it lacks (and
+    // while the print system never gave it).
     void Refresca();
 
     // The chosen printer's index; -1 before a printer is chosen.
     int PrinterIndex() const;
     // Chooses a printer by index; -1 chooses the default printer. Raises
-    // EPrinter when there is no such printer (or no default printer).
+    // EPrinter when there is no such printer (or no default printer), and
+    // ESinRespuesta when the print system never said which printer is the
+    // default one, or when the printer is chosen but the print system did
+    // not answer for its paper: that comes with the next use once it does.
     void SetPrinterIndex(int indice);
     // Name of the chosen printer. Raises EPrinter when none can be chosen.
     QString NombreActual();
@@ -110,14 +120,17 @@ public:
 
     // The papers that the chosen printer offers, in its driver's order.
     std::vector<PapelImpresora> Papeles();
-    // The papers that a printer offers, by its name; empty for an unknown name.
-    // A paper without a Windows code gets a code of the printer's own: 257 + its
+    // The papers that a printer offers, by its name; empty for an unknown name
+    // (and for a printer that the print system never described). A paper
+    // without a Windows code gets a code of the printer's own: 257 + its
     // place in the list.
     static std::vector<PapelImpresora> PapelesDe(const QString& impresora);
+    // The same from a printer's sizes, as its queue lists them.
+    static std::vector<PapelImpresora> PapelesDe(const QList<QPageSize>& tamanos);
     // The sizes of its own that a printer takes, as its queue tells them
     // (the ranges of "media-size-supported", which CUPS fills from a PPD's
     // CustomPageSize); nullopt for a printer that takes none, or that the
-    // scheduler does not know.
+    // scheduler does not know (or never described).
     static std::optional<MedidasPropias> MedidasPropiasDe(const QString& impresora);
 
     // A device measure of the chosen printer with its current paper.
@@ -139,8 +152,14 @@ public:
 
 private:
     // The Qt printer set to the chosen printer, choosing the default printer
-    // when none is chosen yet. Raises EPrinter when there is none.
+    // when none is chosen yet. Raises EPrinter when there is none,
+    // ESinRespuesta when the print system has not answered for it yet.
     QPrinter& Comprobada();
+    // Reads the list of installed printers, or keeps it without an answer.
+    void LeeLista() const;
+    // A Qt printer set to the printer `nombre` with its default paper,
+    // upright; null when the print system has not answered for it.
+    static std::shared_ptr<QPrinter> Nueva(const QString& nombre);
     struct Datos;
     std::unique_ptr<Datos> d;
 };

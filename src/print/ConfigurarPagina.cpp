@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -188,6 +187,9 @@ void TFFolimatic::ConfiguraPapel(int codigo, int ancho, int largo, int orientaci
         impresora.SetPrinter(modo);
         impresora.SetPrinterIndex(impresora.IndiceDe(PrinterName));
         PreguntaCapacidades(impresora.NombreElegido());
+    } catch (const ESinRespuesta&) {
+        // The printer is chosen; the paper is written once the print system
+        // answers (the caller's step runs again then).
     } catch (const EPrinter&) {
         MarcaImpresoraNoEncontrada(LabelImpresora, true);
         LabelImpresora->setText(TextoIdioma(121));
@@ -224,6 +226,19 @@ void TFFolimatic::ConfiguraImpresora() {
         EncuadraEtiquetas();
         MarcaModificado();
         MarcaImpresoraNoEncontrada(LabelImpresora, false);
+        // The printer is the user's choice now: no earlier step sets another.
+        EsperaImpresora(nullptr);
+    } catch (const ESinRespuesta& e) {
+        // The print system stopped answering while the choice was written:
+        // the project's printer stays, and the user is told why.
+        try {
+            auto& impresora = plataforma::Printer();
+            if (!PrinterName.isEmpty() && impresora.NombreElegido() != PrinterName)
+                impresora.SetPrinterIndex(impresora.IndiceDe(PrinterName));
+        } catch (const Exception&) {
+        }
+        plataforma::dialogos().CajaMensaje(this, e.Message, TextoIdioma(39),
+                                           plataforma::Botones::OK, plataforma::Icono::Error);
     } catch (const Exception&) {
         try {
             plataforma::Printer().SetPrinterIndex(0);

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPageSize>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -68,8 +67,19 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     auto& impresora = plataforma::Printer();
     impresora.Refresca();
     // The chosen printer and its paper; raises EPrinter without a printer.
-    const QString actual = impresora.NombreActual();
-    const plataforma::ModoDispositivo modo = impresora.GetPrinter();
+    QString actual;
+    plataforma::ModoDispositivo modo;
+    try {
+        actual = impresora.NombreActual();
+        modo = impresora.GetPrinter();
+    } catch (const ESinRespuesta&) {
+        // Chosen while the print system did not answer: its default paper, upright.
+        actual = impresora.NombreElegido();
+        if (actual.isEmpty())
+            throw;
+        if (const auto d = consultas::DescripcionConocida(actual))
+            modo.dmFormName = d->predeterminado.name().left(32);
+    }
 
     setWindowTitle(Texto3("Configurar impresión", "Print Setup", "Configuration de l'impression"));
 
@@ -116,6 +126,11 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     (modo.dmOrientation == plataforma::DMORIENT_LANDSCAPE ? Horizontal : Vertical)
         ->setChecked(true);
 
+    LabelEstado = new QLabel(this);
+    LabelEstado->setObjectName(QStringLiteral("LabelEstado"));
+    LabelEstado->setWordWrap(true);
+    LabelEstado->hide();
+
     BotonAceptar = new QPushButton(TextoIdioma(135), this);
     BotonAceptar->setObjectName(QStringLiteral("BotonAceptar"));
     BotonAceptar->setDefault(true);
@@ -136,6 +151,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
     botones->addWidget(BotonCancelar);
     auto* todo = new QVBoxLayout(this);
     todo->addLayout(rejilla);
+    todo->addWidget(LabelEstado);
     todo->addWidget(GrupoMedida);
     todo->addWidget(GrupoOrientacion);
     todo->addLayout(botones);
@@ -150,12 +166,25 @@ TPrinterSetupDialog::TPrinterSetupDialog(QWidget* padre) : QDialog(padre) {
             [this](const QString& nombre) { LlenaPapeles(nombre, QString()); });
     connect(ComboPapel, &QComboBox::currentIndexChanged, this,
             [this](int indice) { PapelElegido(indice); });
+    connect(&consultas::avisos(), &consultas::Avisos::Respuesta, this,
+            &TPrinterSetupDialog::TomaRespuestas);
 }
 
 void TPrinterSetupDialog::LlenaPapeles(const QString& impresora, const QString& seleccion,
                                        std::optional<QSize> propia) {
-    papeles = plataforma::Impresora::PapelesDe(impresora);
-    limites = plataforma::Impresora::MedidasPropiasDe(impresora);
+    mostrada = impresora;
+    const auto d = consultas::Describe(impresora);
+    const auto m = consultas::Medidas(impresora);
+    descripcion = d.valor;
+    medidas = m.valor;
+    sinRespuesta = !impresora.isEmpty() && (!d.fresca || !m.fresca);
+    MuestraPapeles(seleccion, propia);
+}
+
+void TPrinterSetupDialog::MuestraPapeles(const QString& seleccion, std::optional<QSize> propia) {
+    papeles = descripcion ? plataforma::Impresora::PapelesDe(descripcion->tamanos)
+                          : std::vector<plataforma::PapelImpresora>();
+    limites = medidas ? *medidas : std::nullopt;
     const QSignalBlocker bloqueo(ComboPapel);
     ComboPapel->clear();
     for (const auto& papel : papeles)
@@ -175,8 +204,8 @@ void TPrinterSetupDialog::LlenaPapeles(const QString& impresora, const QString& 
         EditAlto->setValue(propia->height() / 10.0);
     } else {
         QString buscado = seleccion;
-        if (buscado.isEmpty())
-            buscado = QPrinterInfo::printerInfo(impresora).defaultPageSize().name();
+        if (buscado.isEmpty() && descripcion)
+            buscado = descripcion->predeterminado.name();
         for (int i = 0; i < static_cast<int>(papeles.size()); ++i) {
             if (papeles[i].nombre.left(32).compare(buscado, Qt::CaseInsensitive) == 0) {
                 indice = i;
@@ -186,6 +215,61 @@ void TPrinterSetupDialog::LlenaPapeles(const QString& impresora, const QString& 
     }
     ComboPapel->setCurrentIndex(indice);
     PapelElegido(indice);
+    // Nothing to choose while the printer's papers are not known.
+    LabelEstado->setText(TextoSinRespuesta(descripcion.has_value()));
+    LabelEstado->setVisible(sinRespuesta);
+    BotonAceptar->setEnabled(descripcion.has_value() || mostrada.isEmpty());
+}
+
+void TPrinterSetupDialog::TomaRespuestas() {
+    // The printer list, when the printer shown is still in it.
+    if (const std::optional<QStringList> nombres = consultas::NombresConocidos()) {
+        QStringList lista;
+        for (int i = 0; i < ComboImpresora->count(); ++i)
+            lista << ComboImpresora->itemText(i);
+        if (*nombres != lista && nombres->contains(ComboImpresora->currentText())) {
+            const QString actual = ComboImpresora->currentText();
+            const QSignalBlocker bloqueo(ComboImpresora);
+            ComboImpresora->clear();
+            ComboImpresora->addItems(*nombres);
+            ComboImpresora->setCurrentIndex(ComboImpresora->findText(actual, Qt::MatchExactly));
+        }
+    }
+    // The papers of the printer shown, the user's choice kept.
+    const std::optional<consultas::Descripcion> d = consultas::DescripcionConocida(mostrada);
+    const auto m = consultas::MedidasConocidas(mostrada);
+    const bool respondida =
+        sinRespuesta && consultas::Responde() && d && m && !consultas::Preguntando(mostrada);
+    if (d == descripcion && m == medidas && !respondida)
+        return;
+    QString seleccion;
+    std::optional<QSize> propia;
+    const int actual = ComboPapel->currentIndex();
+    if (MedidaPropia())
+        propia = QSize(static_cast<int>(std::lround(EditAncho->value() * 10)),
+                       static_cast<int>(std::lround(EditAlto->value() * 10)));
+    else if (actual >= 0 && actual < static_cast<int>(papeles.size()))
+        seleccion = papeles[actual].nombre.left(32);
+    descripcion = d;
+    medidas = m;
+    if (respondida)
+        sinRespuesta = false;
+    MuestraPapeles(seleccion, propia);
+}
+
+QString TPrinterSetupDialog::TextoSinRespuesta(bool conocidos) {
+    return conocidos ? Texto3("El sistema de impresión no responde: se muestran los papeles "
+                              "que la impresora ofrecía la última vez.",
+                              "The print system does not answer: the printer's papers are "
+                              "shown as it last gave them.",
+                              "Le système d'impression ne répond pas : les papiers de "
+                              "l'imprimante sont ceux qu'elle offrait la dernière fois.")
+                     : Texto3("El sistema de impresión no responde: los papeles de la "
+                              "impresora se mostrarán cuando responda.",
+                              "The print system does not answer: the printer's papers will "
+                              "be shown when it does.",
+                              "Le système d'impression ne répond pas : les papiers de "
+                              "l'imprimante s'afficheront quand il répondra.");
 }
 
 void TPrinterSetupDialog::PapelElegido(int indice) {

@@ -3,8 +3,11 @@
 // papers and the orientation. A printer that takes sizes of its own also
 // offers a size of the user's own, in millimetres within the printer's
 // limits, kept as a paper of code DMPAPER_USER. On OK the choice goes into the
-// program's printer object.
+// program's printer object. The print system is asked away from the window
+// (print/ConsultasCups.h): while it does not answer, the dialog shows what it
+// last answered and says so, and takes the answer when it comes.
 #include "platform/Impresora.h"
+#include "print/ConsultasCups.h"
 
 #include <QDialog>
 #include <optional>
@@ -46,6 +49,9 @@ public:
     QDoubleSpinBox* EditAlto = nullptr;
     QRadioButton* Vertical = nullptr;
     QRadioButton* Horizontal = nullptr;
+    // Shown while the print system does not answer for the printer chosen
+    // in the list; OK waits for that printer's papers.
+    QLabel* LabelEstado = nullptr;
     QPushButton* BotonAceptar = nullptr;
     QPushButton* BotonCancelar = nullptr;
 
@@ -53,6 +59,9 @@ public:
     static QString TextoMedidaPropia();
     // Whether that entry is chosen.
     bool MedidaPropia() const;
+    // The texts of the state line: the printer does not answer, its papers as
+    // last known or not known yet.
+    static QString TextoSinRespuesta(bool conocidos);
 
 private:
     // Fills the paper list with a printer's papers and selects `seleccion`
@@ -61,9 +70,19 @@ private:
     // printer takes it.
     void LlenaPapeles(const QString& impresora, const QString& seleccion,
                       std::optional<QSize> propia = std::nullopt);
+    // Shows a printer's papers as described, and the state line.
+    void MuestraPapeles(const QString& seleccion, std::optional<QSize> propia);
     // Follows the chosen paper: its size goes into the width and height, which
     // are enabled for the size of the user's own only.
     void PapelElegido(int indice);
+    // Takes what the print system answered since: the printer list, and the
+    // papers of the printer shown.
+    void TomaRespuestas();
     std::vector<plataforma::PapelImpresora> papeles;
     std::optional<plataforma::MedidasPropias> limites;
+    // The printer whose papers are shown, and what was known of it then.
+    QString mostrada;
+    std::optional<consultas::Descripcion> descripcion;
+    std::optional<std::optional<plataforma::MedidasPropias>> medidas;
+    bool sinRespuesta = false; // its last question went unanswered
 };

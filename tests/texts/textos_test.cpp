@@ -4,16 +4,17 @@
 #include "texts/Textos.h"
 
 #include <QStringView>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Tabla = std::map<std::int32_t, QString>;
 
-// Restores the current language and the tables (lookups of missing numbers add
-// empty entries) after every test.
+// Restores the current language and the tables after every test.
 class TextosTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,28 +106,57 @@ TEST_F(TextosTest, LosIdsRepetidosTienenUnSoloTexto) {
                 << "id " << c.id << " idioma " << lengua;
 }
 
-TEST_F(TextosTest, UnNumeroQueFaltaDaElTextoVacioYAnadeUnaEntrada) {
+TEST_F(TextosTest, UnNumeroQueFaltaDaElTextoVacioSinTocarLasTablas) {
     struct Caso {
         std::int32_t lengua;
-        Tabla* tabla;
         std::int32_t id;
     };
     const Caso casos[] = {
-        {0, &TextosES, 9999}, {1, &TextosEN, -1},      {2, &TextosFR, 183},
-        {5, &TextosES, 30},   {2, &TextosFR, 1000000},
+        {0, 9999}, {1, -1}, {2, 183}, {5, 30}, {2, 1000000},
     };
     for (const Caso& c : casos) {
-        ASSERT_EQ(c.tabla->count(c.id), 0u) << c.id;
-        const std::size_t antes = c.tabla->size();
         IdiomaActual = c.lengua;
         EXPECT_EQ(TextoIdioma(c.id), QString()) << c.id;
-        EXPECT_EQ(TextoIdioma(c.id), QString()) << c.id;
-        // One empty entry, added to the current language's table only.
-        EXPECT_EQ(c.tabla->size(), antes + 1) << c.id;
-        EXPECT_EQ(c.tabla->at(c.id), QString()) << c.id;
+        EXPECT_TRUE(TextoIdioma(c.id).isEmpty()) << c.id;
     }
-    EXPECT_EQ(TextosEN.size(), en.size() + 1);
-    EXPECT_EQ(TextosES.size(), es.size() + 2);
+    // A lookup only reads: the tables are as they were built.
+    EXPECT_TRUE(TextosES == es) << "TextosES changed: " << TextosES.size() << " entries";
+    EXPECT_TRUE(TextosEN == en) << "TextosEN changed: " << TextosEN.size() << " entries";
+    EXPECT_TRUE(TextosFR == fr) << "TextosFR changed: " << TextosFR.size() << " entries";
+    EXPECT_EQ(TextosFR.count(183), 0u);
+}
+
+// A print job's threads look texts up while the window changes the language:
+// each lookup gives the text of one of the languages, and no table changes.
+TEST_F(TextosTest, OtrosHilosLeenMientrasCambiaElIdioma) {
+    const QString t112[3] = {es.at(112), en.at(112), fr.at(112)};
+    std::atomic<bool> fin{false};
+    std::atomic<int> malos{0};
+    std::atomic<long> lecturas{0};
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 4; ++h)
+        hilos.emplace_back([&] {
+            while (!fin.load()) {
+                ++lecturas;
+                const QString& texto = TextoIdioma(112);
+                if (texto != t112[0] && texto != t112[1] && texto != t112[2])
+                    ++malos;
+                // French lacks 183; the others have it.
+                const QString& falta = TextoIdioma(183);
+                if (!falta.isEmpty() && falta != es.at(183) && falta != en.at(183))
+                    ++malos;
+            }
+        });
+    // The language changes until every thread has looked up many times.
+    for (int i = 0; lecturas.load() < 200000; ++i)
+        IdiomaActual = i % 3;
+    fin = true;
+    for (std::thread& h : hilos)
+        h.join();
+    EXPECT_EQ(malos.load(), 0);
+    EXPECT_TRUE(TextosFR == fr) << "TextosFR changed: " << TextosFR.size() << " entries";
+    EXPECT_TRUE(TextosES == es) << "TextosES changed: " << TextosES.size() << " entries";
+    EXPECT_TRUE(TextosEN == en) << "TextosEN changed: " << TextosEN.size() << " entries";
 }
 
 TEST_F(TextosTest, EspaciosFinosDelTexto79) {
