@@ -636,7 +636,11 @@ TEST_F(PaginasEnteras, UnProgramadorLentoYCancelarVariasVeces) {
             AnotaNumero();
             if (!t.isValid() && numeroTrabajo)
                 t.start();
-            if (t.isValid() && t.elapsed() >= 800 + 200 * vez && v.PProgress->isVisible())
+            // Cancel at a moment of its own in each pass, and before the run
+            // is over on a machine fast enough to make its pages sooner.
+            const bool mitad = trabajo && trabajo->Paginas() >= pliegos / 2 + 1000 * vez;
+            if (t.isValid() && (t.elapsed() >= 800 + 200 * vez || mitad) &&
+                v.PProgress->isVisible())
                 QTest::mouseClick(v.SpeedButton3, Qt::LeftButton);
         });
         cancelar.start();
