@@ -7,6 +7,7 @@
 #include "support/Muestras16Bits.h"
 #include "support/MuestrasImagen.h"
 #include "support/ResidenteProceso.h"
+#include "support/Sanitizadores.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -377,9 +378,11 @@ TEST_F(Carga16Bits, EscaneoA3A600pppYMasAllaDelLimite) {
               QPoint(77, 5000 % alto)})
             EXPECT_EQ(bitmap.pixel(p), Esperado(p.x(), p.y(), c.canales)) << p.x() << "," << p.y();
         // The 8-bit picture and a few rows besides: far from the 16-bit
-        // picture's size, and within the bound.
+        // picture's size, and within the bound. Under AddressSanitizer the
+        // picture's shadow (an eighth of it) is resident too.
         const double ochoBits = double(bitmap.sizeInBytes()) / (1024 * 1024);
-        EXPECT_LT(pico, ochoBits + 32) << "MiB taken while decoding";
+        const double sombra = kConSanitizadores ? ochoBits / 8 : 0;
+        EXPECT_LT(pico, ochoBits + sombra + 32) << "MiB taken while decoding";
         EXPECT_LT(pico, double(kBytesMaximosImagen) / (1024 * 1024));
         bitmap = QImage();
     }
