@@ -489,10 +489,7 @@ void TFFolimatic::ImprimePliegos(std::int32_t primerPliego, std::int32_t ultimoP
     // A range whose first sheet comes after its last holds none: said
     // before anything is asked or any job made.
     if (primerPliego > ultimoPliego) {
-        MuestraMensaje(this,
-                       TextoIdioma(201).arg(QString::number(primerPliego) + QLatin1Char('-') +
-                                            QString::number(ultimoPliego)),
-                       TextoIdioma(6));
+        MuestraMensaje(this, MensajeRangoSinPliegos(primerPliego, ultimoPliego), TextoIdioma(6));
         return;
     }
     for (MyLabel* e : label_vector)

@@ -23,6 +23,11 @@
 #include <algorithm>
 #include <limits>
 
+QString MensajeRangoSinPliegos(std::int32_t primero, std::int32_t ultimo) {
+    return TextoIdioma(201).arg(QString::number(primero) + QLatin1Char('-') +
+                                QString::number(ultimo));
+}
+
 std::pair<std::int32_t, std::int32_t> LeeRango(const QString& texto) {
     const qsizetype p = texto.indexOf(QLatin1Char('-'));
     if (p < 0) {
@@ -266,10 +271,7 @@ void TFPrint::BtnPrintClick() {
     if (primero >= 1 && primero <= n && ultimo >= 1 && ultimo <= n) {
         // A range that runs backwards holds no sheet: nothing would print.
         if (primero > ultimo) {
-            MuestraMensaje(this,
-                           TextoIdioma(201).arg(QString::number(primero) + QLatin1Char('-') +
-                                                QString::number(ultimo)),
-                           TextoIdioma(6));
+            MuestraMensaje(this, MensajeRangoSinPliegos(primero, ultimo), TextoIdioma(6));
             return;
         }
         accept();

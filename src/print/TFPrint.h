@@ -74,6 +74,9 @@ private:
 // A range text: "10-20" gives (10, 20), "7" (7, 7), "5-" (5, 0), "-5" (0, 5),
 // "1-2-3" (1, 0); a part that is not a whole number counts as 0.
 std::pair<std::int32_t, std::int32_t> LeeRango(const QString& texto);
+// The message for a range whose first sheet comes after its last: it holds
+// no sheet, and nothing would print.
+QString MensajeRangoSinPliegos(std::int32_t primero, std::int32_t ultimo);
 
 // The pictures of collated and uncollated copies: three sheets, twice.
 QPixmap DibujaCopias(bool intercaladas);
