@@ -318,28 +318,24 @@ bool TFFolimatic::EligeImpresoraDelProyecto(const std::vector<QString>& impresor
                     break;
                 }
         }
-        if (indice >= 0) {
+        encontrada = indice >= 0;
+        if (encontrada) {
             try {
                 impresora.SetPrinterIndex(indice);
             } catch (const ESinRespuesta&) {
                 // Chosen; its paper comes when the print system answers.
             }
-            MarcaImpresoraNoEncontrada(LabelImpresora, false);
+        }
+        if (encontrada || lista.SinRespuesta()) {
+            // A printer the print system did not say is installed keeps its
+            // name, in red (nothing prints meanwhile), until it does.
+            MarcaImpresoraNoEncontrada(LabelImpresora, !encontrada);
             LabelImpresora->setText(nombre);
             LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
-            encontrada = true;
-        } else if (lista.SinRespuesta()) {
-            // The print system did not say whether the printer is installed:
-            // its name stays, in red (nothing prints meanwhile), until it does.
-            MarcaImpresoraNoEncontrada(LabelImpresora, true);
-            LabelImpresora->setText(nombre);
-            LabelImpresora->setToolTip(MuestraNombreComoPista(nombre) ? nombre : QString());
-            encontrada = false;
         } else {
             MarcaImpresoraNoEncontrada(LabelImpresora, true);
             LabelImpresora->setText(TextoIdioma(112));
             PrinterName.clear();
-            encontrada = false;
         }
     }
     return encontrada;
