@@ -2,17 +2,12 @@
 // decimal, and the typed texts read back as numbers.
 #include "app/NumerosPanel.h"
 
-#include <QByteArray>
+#include "model/ArchivoProyecto.h"
+
 #include <QLocale>
 #include <QStringView>
-#include <cerrno>
-#include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
-#include <system_error>
 
 namespace panel {
 
@@ -22,26 +17,6 @@ bool EmpiezaPor(const QString& texto, int i, QLatin1StringView palabra) {
     return QStringView(texto).mid(i).startsWith(palabra, Qt::CaseInsensitive);
 }
 
-// A decimal number read as the C library reads it in its "C" locale, whatever
-// the process's locale is: nullopt when it is too large for a double, 0 when
-// too small.
-std::optional<double> ConvierteDecimal(const QByteArray& ascii) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (!c) {
-        double v = 0;
-        const char* inicio = ascii.constData() + (ascii.startsWith('+') ? 1 : 0);
-        if (std::from_chars(inicio, ascii.constData() + ascii.size(), v).ec != std::errc())
-            return std::nullopt;
-        return v;
-    }
-    errno = 0;
-    const double v = strtod_l(ascii.constData(), nullptr, c);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    if (errno == ERANGE)
-        return 0.0;
-    return v;
-}
 } // namespace
 
 std::optional<double> NumeroDecimal(const QString& texto) {
@@ -82,7 +57,12 @@ std::optional<double> NumeroDecimal(const QString& texto) {
             fin = j;
         }
     }
-    return ConvierteDecimal(texto.mid(inicio, fin - inicio).toLatin1());
+    // Too large for a double: no number; too small: 0.
+    bool fueraDeRango = false;
+    const double v = archivo::DecimalEnC(texto.mid(inicio, fin - inicio).toLatin1(), &fueraDeRango);
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return fueraDeRango ? 0.0 : v;
 }
 
 namespace {

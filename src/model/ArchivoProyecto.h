@@ -169,6 +169,12 @@ void GuardaArchivo(const QString& ruta, const QByteArray& bytes);
 // always "." as the decimal point.
 QString FormaDecimal(double valor);
 
+// A decimal number's text ("-1.5e3": sign, digits, point, exponent) read as
+// the C library reads it in its "C" locale, whatever the process's locale
+// is: beyond a double's range, an infinity (too large) or 0 or a subnormal
+// number (too small), and `fueraDeRango` (when given) set.
+double DecimalEnC(const QByteArray& ascii, bool* fueraDeRango = nullptr);
+
 // "Whole integer": the whole value must be a decimal integer (leading blanks
 // and a sign allowed, nothing after the digits) within range; else `defecto`.
 std::int32_t EnteroCompleto(QStringView valor, std::int32_t defecto);

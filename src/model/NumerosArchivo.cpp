@@ -1,7 +1,9 @@
 #include "model/ArchivoProyecto.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -93,17 +95,6 @@ template <typename T> std::optional<T> Completo(QStringView v) {
     return EnRango<T>(d);
 }
 
-// A number in the C library's "C" locale, whatever the process's locale is.
-double ConvierteDecimal(const QByteArray& ascii) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (c)
-        return strtod_l(ascii.constData(), nullptr, c);
-    double valor = 0;
-    std::from_chars(ascii.constData() + (ascii.startsWith('+') ? 1 : 0),
-                    ascii.constData() + ascii.size(), valor);
-    return valor;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -113,6 +104,24 @@ QString FormaDecimal(double valor) {
     char texto[32];
     const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::general, 6);
     return QString::fromLatin1(texto, r.ptr - texto);
+}
+
+double DecimalEnC(const QByteArray& ascii, bool* fueraDeRango) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    double valor = 0;
+    errno = 0;
+    if (c) {
+        valor = strtod_l(ascii.constData(), nullptr, c);
+    } else {
+        // Without the "C" locale (no memory for it), the process's own reads
+        // the number with its own decimal point.
+        QByteArray propio = ascii;
+        propio.replace('.', localeconv()->decimal_point);
+        valor = std::strtod(propio.constData(), nullptr);
+    }
+    if (fueraDeRango)
+        *fueraDeRango = errno == ERANGE;
+    return valor;
 }
 
 std::int32_t EnteroCompleto(QStringView valor, std::int32_t defecto) {
@@ -180,7 +189,7 @@ double NumeroInicialDecimal(QStringView valor, bool* blanco) {
     }
     // A number too large for a double gives the largest one, which the
     // writer's form can hold and read back.
-    const double d = ConvierteDecimal(valor.mid(inicio, i - inicio).toLatin1());
+    const double d = DecimalEnC(valor.mid(inicio, i - inicio).toLatin1());
     if (std::isinf(d))
         return std::copysign(std::numeric_limits<double>::max(), d);
     return d;
