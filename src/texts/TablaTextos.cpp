@@ -223,8 +223,6 @@ constexpr Par ListaES[] = {
     // A page range (%1) whose first sheet comes after its last.
     {201, u"El intervalo de páginas %1 no contiene ningún pliego: su primer número es mayor que "
           u"el último."},
-    {197, u"El archivo no es un proyecto: ninguna de sus líneas es una sección [Impresora], "
-          u"[Imagen] o [Etiqueta_n] ni empieza por major_minor_version=."},
     // A job handed over that is not printing now: its release unanswered
     // (%1: the job's number), or its queue paused (%1: the queue, %2: the job).
     {202, u"El trabajo de impresión %1 se entregó a la impresora, pero el sistema de impresión no "
@@ -431,8 +429,6 @@ constexpr Par ListaEN[] = {
     {200, u"Page %1 failed while it was being printed: the whole print job was withdrawn, so "
           u"that no page goes out in part, and nothing was printed."},
     {201, u"The page range %1 holds no page: its first number is greater than its last."},
-    {197, u"The file is not a project: none of its lines is an [Impresora], [Imagen] or "
-          u"[Etiqueta_n] section or begins with major_minor_version=."},
     {202, u"Print job %1 was handed to the printer, but the print system did not confirm that it "
           u"will print; check its queue before printing it again."},
     {203, u"The queue %1 is paused: print job %2 waits there and prints when the queue is "
@@ -639,8 +635,6 @@ constexpr Par ListaFR[] = {
           u"retirée, pour qu’aucune page ne sorte incomplète, et rien n’a été imprimé."},
     {201, u"La plage de pages %1 ne contient aucune page : son premier numéro est supérieur au "
           u"dernier."},
-    {197, u"Le fichier n’est pas un projet : aucune de ses lignes n’est une section [Impresora], "
-          u"[Imagen] ou [Etiqueta_n] ni ne commence par major_minor_version=."},
     {202, u"La tâche d’impression %1 a été remise à l’imprimante, mais le système d’impression n’a "
           u"pas confirmé qu’elle sera imprimée ; vérifiez sa file avant de l’imprimer à nouveau."},
     {203, u"La file %1 est en pause : la tâche d’impression %2 y attend et sera imprimée à la "
